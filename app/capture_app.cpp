@@ -1,0 +1,107 @@
+#include "capture_app.h"
+
+#include "app_theme.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QProxyStyle>
+#include <QVBoxLayout>
+
+namespace velto {
+namespace {
+
+constexpr int crossFadeMs = 200;
+constexpr int toolTipDelayMs = 400;
+
+class AppStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return toolTipDelayMs;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+QPalette paletteFor(const AppTheme& t) {
+    QPalette p;
+    const QColor text = QColor::fromRgba(t.scheme.onSurface);
+    p.setColor(QPalette::Window, t.pageBackground);
+    p.setColor(QPalette::Base, t.surface);
+    p.setColor(QPalette::AlternateBase, t.surface);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Button, t.surface);
+    p.setColor(QPalette::Highlight, t.primary);
+    p.setColor(QPalette::HighlightedText, QColor::fromRgba(t.scheme.onPrimary));
+    p.setColor(QPalette::ToolTipBase, QColor::fromRgba(t.scheme.inverseSurface));
+    p.setColor(QPalette::ToolTipText, QColor::fromRgba(t.scheme.inverseOnSurface));
+    return p;
+}
+
+}  // namespace
+
+CaptureApp::CaptureApp(QWidget* parent) : QWidget(parent) {
+    if (!dynamic_cast<AppStyle*>(QApplication::style())) QApplication::setStyle(new AppStyle);
+    setAutoFillBackground(true);
+    new QVBoxLayout(this);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    connect(&Settings::instance(), &Settings::changed, this, [this] {
+        const QPixmap before = isVisible() ? grab() : QPixmap();
+        rebuild();
+        if (!before.isNull()) crossFadeFrom(before);
+    });
+    rebuild();
+}
+
+void CaptureApp::rebuild() {
+    AppTheme::setCurrent(AppTheme::fromSettings(Settings::instance()));
+    QApplication::setPalette(paletteFor(AppTheme::current()));
+    setPalette(QApplication::palette());
+    delete page_;
+    page_ = buildPage();
+    layout()->addWidget(page_);
+}
+
+QWidget* CaptureApp::buildPage() {
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    auto* title = new QLabel(QStringLiteral("VELTO CAPTURE"), page);
+    QFont big = title->font();
+    big.setPointSize(22);
+    big.setBold(true);
+    title->setFont(big);
+    title->setStyleSheet(QStringLiteral("color: %1").arg(Accent::accent().name()));
+    auto* hint = new QLabel(velto::tr("Appuyez sur Ctrl+Maj+A pour une capture d'écran.",
+                                      "Press Ctrl+Shift+A to take a screenshot."),
+                            page);
+    hint->setStyleSheet(QStringLiteral("color: %1").arg(Accent::muted().name(QColor::HexArgb)));
+    for (QLabel* l : {title, hint}) {
+        l->setAlignment(Qt::AlignCenter);
+        column->addWidget(l);
+    }
+    column->addStretch();
+    column->insertStretch(0);
+    return page;
+}
+
+// Lays a picture of the old look over the new one and fades it out.
+void CaptureApp::crossFadeFrom(const QPixmap& before) {
+    auto* cover = new QLabel(this);
+    cover->setPixmap(before);
+    cover->setGeometry(rect());
+    cover->show();
+    auto* effect = new QGraphicsOpacityEffect(cover);
+    cover->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", cover);
+    fade->setDuration(crossFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    fade->start();
+}
+
+}  // namespace velto

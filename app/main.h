@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+
+class QWidget;
+
+namespace velto {
+namespace channel {
+class Messenger;
+}
+
+// What the host hands the app: its end of the native channel and the main window, created
+// hidden, whose layout takes the root view.
+struct AppHost {
+    channel::Messenger& messenger;
+    QWidget& window;
+};
+
+// The app's entry: brings the core up in order, shows the window and mounts the root view.
+// Throws when a step fails; the window is then not shown.
+QCoro::Task<> main(AppHost host);
+
+}  // namespace velto

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "bytes.h"
+#include "method_channel.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace velto {
+
+// A call to the host that could not give its caller a result: no host, an error or
+// not-implemented reply, or a reply of the wrong kind.
+class NativeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The app's half of the native channel: the only code that names a channel method.
+class Native {
+public:
+    static constexpr const char* channelName = "velto/native";
+
+    // Binds the wrappers to the app's end of the channel; must come before the first call.
+    static void attach(channel::MethodChannel* channel);
+
+    static QCoro::Task<> hide();
+    static QCoro::Task<> cover(int x, int y, int w, int h, bool activate = true);
+    static QCoro::Task<> uncover();
+    static QCoro::Task<> exclude(bool on);
+    static QCoro::Task<> frame(int x, int y, int w, int h, int t);
+    static QCoro::Task<> hideFrame();
+    static QCoro::Task<bool> copyImage(channel::Bytes pixels, int w, int h, bool rgba = false);
+    static QCoro::Task<bool> saveImage(channel::Bytes pixels, int w, int h, QString path,
+                                       bool rgba = false, bool jpg = false);
+    static QCoro::Task<std::map<QString, QString>> folders();
+    static QCoro::Task<std::vector<bool>> hotkeys(std::vector<int> keys);
+    static QCoro::Task<bool> loopbackStart(QString path);
+    static QCoro::Task<> loopbackPause(bool paused);
+    static QCoro::Task<> loopbackStop();
+    static QCoro::Task<int> outputIndex(int x, int y);
+
+    // Installs the handler of calls from the host: "hotkey" ids reach the callback; every call
+    // is answered with success and null.
+    static void onHotkey(std::function<void(int id)> callback);
+
+    // The success value of a call, or NativeError.
+    static QCoro::Task<channel::Value> call(QString method, channel::Value argument = {});
+};
+
+}  // namespace velto

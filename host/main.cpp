@@ -1,0 +1,55 @@
+// Entry of velto_capture: keeps one copy running, creates the main window and the channel, starts
+// the host services and the app, and runs the event loop until the window is closed.
+#include "main.h"
+#include "host_services.h"
+#include "host_window.h"
+#include "messenger.h"
+#include "native_bridge.h"
+#include "single_instance.h"
+#include "version_resource.h"
+
+#include <QApplication>
+#include <QCoroTask>
+
+#include <cstdio>
+
+namespace {
+
+QCoro::Task<> startApp(velto::AppHost host) {
+    try {
+        co_await velto::main(host);
+    } catch (const std::exception& e) {
+        // Without a window the user could not even close the program: say why and stop.
+        std::fprintf(stderr, "velto_capture: start-up failed: %s\n", e.what());
+        QCoreApplication::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELTO CAPTURE"));
+    QApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    velto::host::SingleInstance single;
+    if (!single.claim()) return 0;
+
+    auto [appEnd, hostEnd] = velto::channel::Messenger::createPair();
+    velto::host::HostWindow window;
+    auto bridge = std::make_unique<velto::host::NativeBridge>(*hostEnd);
+    auto services = velto::host::startHostServices(*bridge, window);
+
+    QObject::connect(&single, &velto::host::SingleInstance::activationRequested, &window,
+                     &velto::host::HostWindow::bringToFront);
+    QObject::connect(&window, &velto::host::HostWindow::closed, &application, [&] {
+        // Services first: the sound recording completes its file before the process ends.
+        services.reset();
+        bridge.reset();
+        QCoreApplication::quit();
+    });
+
+    startApp({*appEnd, window});
+    return QApplication::exec();
+}

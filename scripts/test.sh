@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a normal build with warnings as errors, then a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, each run under Xvfb + openbox and PulseAudio.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+source scripts/services.sh
+trap stop_services EXIT
+
+fresh_runtime_dir
+start_x 1920x1080
+start_pulse
+export QT_QPA_PLATFORM=xcb
+
+build() {  # build DIR EXTRA_CMAKE_ARGS...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j2
+}
+
+echo "== build"
+build build
+echo "== tests"
+ctest --test-dir build --output-on-failure -j2
+
+echo "== sanitizer build"
+build build-asan -DVELTO_SANITIZE=ON -DVELTO_BENCH=OFF
+echo "== sanitizer tests"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j2

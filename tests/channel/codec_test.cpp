@@ -1,0 +1,101 @@
+#include "codec.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace velto::channel {
+namespace {
+
+Value roundTrip(const Value& v) {
+    return decodeValue(encodeValue(v));
+}
+
+TEST(Codec, RoundTripsEveryKind) {
+    QByteArray big(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char(i * 31);
+    const std::vector<Value> cases{
+        Value(),
+        true,
+        false,
+        int32_t(0),
+        std::numeric_limits<int32_t>::min(),
+        std::numeric_limits<int32_t>::max(),
+        std::numeric_limits<int64_t>::min(),
+        std::numeric_limits<int64_t>::max(),
+        int64_t(-1),
+        0.0,
+        -1.5e300,
+        std::numeric_limits<double>::denorm_min(),
+        QString(),
+        QStringLiteral("Captures VELTO à 09.05 — 日本語 🎥"),
+        Bytes(),
+        Bytes(QByteArray(1, '\0')),
+        Bytes(big),
+        List{},
+        Map{},
+        List{List{List{}}, Map{{"k", List{1, "x", Map{}}}}},
+        Map{{"pixels", Bytes(QByteArray("abcd"))}, {"w", 1}, {"h", 1}, {"é", 2.5}},
+    };
+    for (const Value& v : cases)
+        EXPECT_EQ(roundTrip(v), v) << encodeValue(v).toHex().left(80).data();
+}
+
+TEST(Codec, IntegersKeepTheirWidth) {
+    EXPECT_EQ(roundTrip(int64_t(5)).kind(), Value::Kind::int64);
+    EXPECT_EQ(Value::integer(5).kind(), Value::Kind::int32);
+    EXPECT_EQ(Value::integer(int64_t(1) << 40).kind(), Value::Kind::int64);
+}
+
+TEST(Codec, DecodedBytesShareTheMessage) {
+    const QByteArray message = encodeValue(Bytes(QByteArray(1 << 20, 'x')));
+    const Value v = decodeValue(message);
+    ASSERT_TRUE(v.asBytes());
+    const auto* start = reinterpret_cast<const uint8_t*>(message.constData());
+    EXPECT_TRUE(v.asBytes()->data() > start && v.asBytes()->data() < start + message.size());
+}
+
+TEST(Codec, CallsAndRepliesRoundTrip) {
+    const MethodCall call{QStringLiteral("saveImage"), Map{{"path", "/tmp/é.png"}, {"jpg", true}}};
+    const MethodCall back = decodeCall(encodeCall(call));
+    EXPECT_EQ(back.method, call.method);
+    EXPECT_EQ(back.argument, call.argument);
+
+    const Reply ok = decodeReply(encodeReply(Reply::success(List{true, false})));
+    EXPECT_EQ(ok.kind, Reply::Kind::success);
+    EXPECT_EQ(ok.value, Value(List{true, false}));
+
+    const Reply err = decodeReply(encodeReply(Reply::error("code", "message")));
+    EXPECT_EQ(err.kind, Reply::Kind::error);
+    EXPECT_EQ(err.errorCode, "code");
+    EXPECT_EQ(err.errorMessage, "message");
+
+    EXPECT_EQ(decodeReply(encodeReply(Reply::notImplemented())).kind, Reply::Kind::notImplemented);
+}
+
+TEST(Codec, RejectsMalformedMessages) {
+    QByteArray deep;
+    for (int i = 0; i < 100000; ++i) deep.append(char(12)).append(char(1));
+    const std::vector<std::pair<const char*, QByteArray>> cases{
+        {"empty", QByteArray()},
+        {"unknown tag", QByteArray::fromHex("63")},
+        {"truncated int32", QByteArray::fromHex("030102")},
+        {"truncated double", QByteArray::fromHex("06000000")},
+        {"string longer than message", QByteArray::fromHex("0705616263")},
+        {"bytes length overflows", QByteArray::fromHex("08ffffffffffffffffff01")},
+        {"varint too long", QByteArray::fromHex("08ffffffffffffffffffff01")},
+        {"list count beyond bytes", QByteArray::fromHex("0cff7f00")},
+        {"invalid utf-8", QByteArray::fromHex("0702c328")},
+        {"trailing bytes", QByteArray::fromHex("0000")},
+        {"map key truncated", QByteArray::fromHex("0d0105")},
+        {"nesting bomb", deep},
+    };
+    for (const auto& [name, bytes] : cases) EXPECT_THROW(decodeValue(bytes), DecodeError) << name;
+
+    EXPECT_THROW(decodeCall(encodeValue(int32_t(1)) + encodeValue({})), DecodeError);
+    EXPECT_THROW(decodeReply(QByteArray::fromHex("09")), DecodeError);
+    EXPECT_THROW(decodeReply(QByteArray::fromHex("01 03 01000000 00")), DecodeError);
+}
+
+}  // namespace
+}  // namespace velto::channel

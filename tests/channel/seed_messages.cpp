@@ -1,0 +1,36 @@
+#include "seed_messages.h"
+
+#include "codec.h"
+
+namespace velto::channel {
+
+std::vector<QByteArray> seedMessages() {
+    const Bytes pixels(QByteArray(8 * 4 * 4, '\x7f'));
+    const Value captureReply =
+        Map{{"x", -1920}, {"y", 0},           {"w", 8},
+            {"h", 4},     {"scale", 1.5},     {"cx", 3},
+            {"cy", 2},    {"pixels", pixels}, {"windows", List{0, 0, 8, 4, 1, 1, 5, 3}}};
+    return {
+        encodeCall({"capture", {}}),
+        encodeCall(
+            {"cover", Map{{"x", 0}, {"y", 0}, {"w", 1920}, {"h", 1080}, {"activate", true}}}),
+        encodeCall({"hotkeys", Map{{"keys", List{1, 6, 65, 2, 6, 69, 3, 0, 44}}}}),
+        encodeCall({"saveImage", Map{{"pixels", pixels},
+                                     {"w", 8},
+                                     {"h", 4},
+                                     {"rgba", false},
+                                     {"path", "/home/é/Captures VELTO/Capture.png"},
+                                     {"jpg", false}}}),
+        encodeCall({"loopbackStart", Map{{"path", "/tmp/rec/sys.wav"}}}),
+        encodeCall({"outputIndex", Map{{"x", int64_t(-1)}, {"y", 0}}}),
+        encodeCall({"hotkey", 2}),
+        encodeReply(Reply::success(captureReply)),
+        encodeReply(Reply::success(Map{{"pictures", "/home/u/Images"}, {"videos", ""}})),
+        encodeReply(Reply::success(List{true, false, true})),
+        encodeReply(Reply::success({})),
+        encodeReply(Reply::error("e", "message")),
+        encodeReply(Reply::notImplemented()),
+    };
+}
+
+}  // namespace velto::channel
