@@ -40,6 +40,16 @@ QCoro::Task<Value> Native::call(QString method, Value argument) {
         QStringLiteral("%1 is not implemented by the host").arg(method).toStdString());
 }
 
+QCoro::Task<Shot> Native::capture() {
+    const Value reply = co_await call(QStringLiteral("capture"));
+    co_return Shot(reply);
+}
+
+QCoro::Task<Monitor> Native::cursorMonitor() {
+    const Value reply = co_await call(QStringLiteral("cursorMonitor"));
+    co_return Monitor(reply);
+}
+
 QCoro::Task<> Native::hide() {
     co_await call(QStringLiteral("hide"));
 }

@@ -2,6 +2,8 @@
 
 #include "bytes.h"
 #include "method_channel.h"
+#include "services/monitor.h"
+#include "services/shot.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,6 +30,10 @@ public:
     // Binds the wrappers to the app's end of the channel; must come before the first call.
     static void attach(channel::MethodChannel* channel);
 
+    // The monitor under the pointer, frozen; the reply must be a map with every key of a Shot.
+    static QCoro::Task<Shot> capture();
+    // The rectangle and scale of the monitor under the pointer; the reply must be a map.
+    static QCoro::Task<Monitor> cursorMonitor();
     static QCoro::Task<> hide();
     static QCoro::Task<> cover(int x, int y, int w, int h, bool activate = true);
     static QCoro::Task<> uncover();

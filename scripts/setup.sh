@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   # Qt 6 and friends
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qcoro-qt6-dev nlohmann-json3-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev nlohmann-json3-dev
   libgl-dev
   # Linux host
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
