@@ -2,6 +2,7 @@
 
 #include "capture_app.h"
 #include "native.h"
+#include "services/library.h"
 #include "settings.h"
 #include "window_placement.h"
 
@@ -19,6 +20,7 @@ QCoro::Task<> main(AppHost host) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     Settings::instance().load();
+    co_await Library::instance().init();
 
     prepareMainWindow(host.window);
     host.window.show();

@@ -84,8 +84,12 @@ int main(int argc, char** argv) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("APPDATA", data.path());
+        // The window of the previous start must be gone, or it would be taken for the new one.
+        while (findWindow(c, root) != XCB_NONE)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         QProcess p;
         p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const auto t0 = Clock::now();
         p.start(VELTO_CAPTURE_EXE, {});
         xcb_window_t w = XCB_NONE;

@@ -1,0 +1,115 @@
+#include "library.h"
+
+#include "native.h"
+#include "path_probe.h"
+#include "settings.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velto {
+namespace {
+
+QString twoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+// Something, even a broken link, is at path; throws when the file system cannot tell.
+bool occupied(const QString& path) {
+    const PathProbe probe = probePath(path, false);
+    if (!probe.error.isEmpty())
+        throw LibraryError(QStringLiteral("Cannot check existence of file %1 (%2)")
+                               .arg(path, probe.error)
+                               .toStdString());
+    return probe.exists;
+}
+
+// The position of the extension's dot in path's file name, or the end when it has none.
+qsizetype extensionStart(const QString& path) {
+    const qsizetype nameStart =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QDir::separator())) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > nameStart ? dot : path.size();
+}
+
+}  // namespace
+
+Library& Library::instance() {
+    static Library library;
+    return library;
+}
+
+Library::Library(QObject* parent)
+    : QObject(parent),
+      clock_([] { return QDateTime::currentDateTime(); }),
+      runListing_(
+          [](std::function<CaptureListing()> job) { return QtConcurrent::run(std::move(job)); }) {}
+
+QCoro::Task<> Library::init() {
+    const auto known = co_await Native::folders();
+    folders_ = libraryFolders(known, profileFolder());
+    co_await refresh();
+}
+
+QCoro::Task<> Library::refresh() {
+    const quint64 ticket = ++listingsStarted_;
+    auto job = [folders = folders_] {
+        return listCaptures(folders.images, folders.videos, maxItems);
+    };
+    CaptureListing listing = co_await runListing_(std::move(job));
+    if (!listing.error.isEmpty()) throw LibraryError(listing.error.toStdString());
+    if (ticket < newestApplied_) co_return;
+    newestApplied_ = ticket;
+    items_ = std::move(listing.items);
+    emit changed();
+}
+
+QCoro::Task<QString> Library::newImageFile() {
+    co_return newFile(folders_.images, QStringLiteral("png"));
+}
+
+QCoro::Task<QString> Library::newVideoFile() {
+    co_return newFile(folders_.videos, QStringLiteral("mp4"));
+}
+
+QString Library::newFile(const QString& folder, const QString& ext) const {
+    if (!QDir().mkpath(folder))
+        throw LibraryError(QStringLiteral("Cannot create folder %1").arg(folder).toStdString());
+    return unique(joinPath(folder, newName(ext)));
+}
+
+QString Library::newName(const QString& ext) const {
+    return newName(ext, clock_());
+}
+
+QString Library::newName(const QString& ext, const QDateTime& at) {
+    const QDate d = at.date();
+    const QTime t = at.time();
+    return QStringLiteral("Capture %1-%2-%3 %4 %5.%6.%7.%8")
+        .arg(QString::number(d.year()), twoDigits(d.month()), twoDigits(d.day()),
+             velto::tr("à", "at"), twoDigits(t.hour()), twoDigits(t.minute()),
+             twoDigits(t.second()), ext);
+}
+
+QString Library::unique(const QString& path) {
+    if (!occupied(path)) return path;
+    const qsizetype dot = extensionStart(path);
+    const QString stem = path.left(dot), ext = path.mid(dot);
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem, QString::number(n), ext);
+        if (!occupied(candidate)) return candidate;
+    }
+}
+
+QCoro::Task<> Library::deleteCapture(Capture capture) {
+    if (QFile::remove(capture.file())) QFile::remove(capture.thumb());
+    try {
+        co_await refresh();
+    } catch (const LibraryError&) {
+        // The file is gone either way; the gallery keeps its last list until the next refresh.
+    }
+}
+
+}  // namespace velto

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "capture_item.h"
+#include "capture_listing.h"
+#include "library_folders.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace velto {
+
+// A capture folder or file name that could not be examined or created.
+class LibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Knows where captures are stored, hands out free names for new ones and keeps the most recent
+// ones for the gallery, which redraws on changed(). There is no file watching: other programs'
+// changes show at the next refresh.
+class Library : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t maxItems = 40;
+    using Clock = std::function<QDateTime()>;
+    // Runs a listing away from the UI thread.
+    using ListingRunner = std::function<QFuture<CaptureListing>(std::function<CaptureListing()>)>;
+
+    static Library& instance();
+    explicit Library(QObject* parent = nullptr);
+
+    // Fixes the folders from the host's known folders, then lists them. Fails when the host
+    // cannot answer or the listing fails.
+    QCoro::Task<> init();
+    // Re-lists both folders and replaces items(). When listings overlap, the one started last
+    // wins: an earlier one that finishes later is dropped. Fails with "Exists failed" when a
+    // folder's existence cannot be determined; items() then stays as it was.
+    QCoro::Task<> refresh();
+    // A free name for a new screenshot or recording in its folder, created with its parents
+    // if missing.
+    QCoro::Task<QString> newImageFile();
+    QCoro::Task<QString> newVideoFile();
+    // "Capture 2025-03-07 at 09.05.02.png" for ext "png", "à" in French, at the clock's time.
+    QString newName(const QString& ext) const;
+    static QString newName(const QString& ext, const QDateTime& at);
+    // path when nothing is there, else the first free "name (n).ext" for n = 2, 3, …
+    static QString unique(const QString& path);
+    // Deletes the file and, if the file went, its thumbnail; then lists again. Never fails.
+    QCoro::Task<> deleteCapture(Capture capture);
+
+    // Newest first, at most maxItems, both folders mixed; empty until the first refresh.
+    const std::vector<Capture>& items() const { return items_; }
+    // Set by init; empty before.
+    const QString& images() const { return folders_.images; }
+    const QString& videos() const { return folders_.videos; }
+
+    // Seams for tests: fixed folders, a fixed clock, listings finished in a chosen order.
+    void setFolders(LibraryFolders folders) { folders_ = std::move(folders); }
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setListingRunner(ListingRunner runner) { runListing_ = std::move(runner); }
+
+signals:
+    void changed();
+
+private:
+    QString newFile(const QString& folder, const QString& ext) const;
+
+    LibraryFolders folders_;
+    std::vector<Capture> items_;
+    Clock clock_;
+    ListingRunner runListing_;
+    quint64 listingsStarted_ = 0;
+    quint64 newestApplied_ = 0;
+};
+
+}  // namespace velto

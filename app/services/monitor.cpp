@@ -1,0 +1,16 @@
+#include "monitor.h"
+
+#include "reply_fields.h"
+
+namespace velto {
+
+Monitor::Monitor(const channel::Value& map) {
+    const ReplyFields f(map, "monitor");
+    x_ = f.integer("x");
+    y_ = f.integer("y");
+    w_ = f.integer("w");
+    h_ = f.integer("h");
+    scale_ = f.number("scale");
+}
+
+}  // namespace velto

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "bytes.h"
+#include "value.h"
+
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <cstdint>
+#include <vector>
+
+namespace velto {
+
+// One frozen picture of the monitor under the pointer, with what the selection overlay needs.
+// x and y are desktop pixels; the cursor, the window rectangles and crop rectangles are shot
+// pixels (relative to the shot's top-left corner). The pixels are BGRA rows from the top, shared
+// with the host's reply, never copied here except by crop.
+class Shot {
+public:
+    // Reads the "capture" reply; a missing key, a value of another kind, or pixels that do not
+    // cover w × h throw ReplyError.
+    explicit Shot(const channel::Value& reply);
+
+    int64_t x() const { return x_; }
+    int64_t y() const { return y_; }
+    int64_t w() const { return w_; }
+    int64_t h() const { return h_; }
+    double scale() const { return scale_; }
+    QPointF cursor() const { return cursor_; }
+    const channel::Bytes& pixels() const { return pixels_; }
+    // Visible windows, topmost first.
+    const std::vector<QRectF>& windows() const { return windows_; }
+
+    // The whole pixels of rect: its corner and size rounded half away from zero, then clamped
+    // so that the area is at least 1 × 1 and lies inside the shot.
+    QRect cropArea(const QRectF& rect) const;
+    // The BGRA bytes of cropArea(rect); the whole shot is handed out shared, without a copy.
+    channel::Bytes crop(const QRectF& rect) const;
+
+private:
+    int64_t x_, y_, w_, h_;
+    double scale_;
+    QPointF cursor_;
+    channel::Bytes pixels_;
+    std::vector<QRectF> windows_;
+};
+
+}  // namespace velto

@@ -1,0 +1,193 @@
+#include "main_window_shaper.h"
+
+#include "window_focus.h"
+#include "xcb_display.h"
+
+#include <QCoroTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+namespace velto::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long "hide" waits at most for the window manager to take the frame away.
+constexpr auto unmapTimeout = 500ms;
+constexpr auto pollStep = 4ms;
+// One frame of a compositor at 60 Hz, with a margin.
+constexpr auto compositorFrame = 20ms;
+
+// The screen a desktop-pixel rectangle lies on, by its centre; the primary one otherwise.
+QScreen* screenFor(const QRect& desktop) {
+    for (QScreen* s : QGuiApplication::screens()) {
+        const qreal r = s->devicePixelRatio();
+        const QRect native(s->geometry().topLeft() * r, s->geometry().size() * r);
+        if (native.contains(desktop.center())) return s;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+QRect toLogical(const QRect& desktop) {
+    const qreal r = screenFor(desktop)->devicePixelRatio();
+    return {qRound(desktop.x() / r), qRound(desktop.y() / r), qRound(desktop.width() / r),
+            qRound(desktop.height() / r)};
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t w) {
+    XcbReply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+xcb_window_t parentOf(xcb_connection_t* c, xcb_window_t w) {
+    XcbReply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    return t ? t->parent : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Sends what the toolkit has queued and waits until the server has handled it, so that checks
+// made over another connection see the result.
+void syncWithServer() {
+    QCoreApplication::sendPostedEvents();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* qt = x11->connection();
+        XcbReply<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    }
+}
+
+}  // namespace
+
+xcb_window_t nativeId(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+MainWindowShaper::MainWindowShaper(QWidget& window, const XcbDisplay& display)
+    : window_(window), display_(display) {}
+
+MainWindowShaper::~MainWindowShaper() {
+    QObject::disconnect(screenWatch_);
+}
+
+void MainWindowShaper::saveNormalState() {
+    if (saved_) return;
+    saved_ = SavedState{window_.normalGeometry(), window_.windowState(), window_.windowFlags(),
+                        window_.minimumSize()};
+    if (hiddenPlace_) saved_->normalGeometry = *std::exchange(hiddenPlace_, std::nullopt);
+    if (!saved_->normalGeometry.isValid()) saved_->normalGeometry = window_.geometry();
+}
+
+// The client window or its frame is still mapped.
+bool MainWindowShaper::onScreen() const {
+    xcb_connection_t* c = display_.connection();
+    if (!display_.ok()) return false;
+    const xcb_window_t id = nativeId(window_);
+    if (viewable(c, id)) return true;
+    const xcb_window_t parent = parentOf(c, id);
+    return parent != XCB_WINDOW_NONE && parent != display_.root() && viewable(c, parent);
+}
+
+bool MainWindowShaper::compositorRuns() const {
+    if (!display_.ok()) return false;
+    xcb_connection_t* c = display_.connection();
+    const std::string name = "_NET_WM_CM_S0";
+    XcbReply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.c_str()), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+QCoro::Task<> MainWindowShaper::hide() {
+    saveNormalState();
+    window_.hide();
+    syncWithServer();
+    const auto deadline = std::chrono::steady_clock::now() + unmapTimeout;
+    while (onScreen() && std::chrono::steady_clock::now() < deadline) {
+        QTimer step;
+        step.start(pollStep);
+        co_await step;
+    }
+    if (compositorRuns()) {
+        QTimer frame;
+        frame.start(compositorFrame);
+        co_await frame;
+    }
+}
+
+void MainWindowShaper::cover(const QRect& rect, bool activate) {
+    saveNormalState();
+    cover_ = rect;
+    window_.setMinimumSize(1, 1);
+    const Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    applyFlags(flags);
+    window_.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    window_.setWindowState(Qt::WindowNoState);
+    applyCoverGeometry();
+    window_.show();
+    if (activate) bringToFront();
+    // A change of screens or scale must not move the window off the rectangle.
+    if (!screenWatch_) {
+        screenWatch_ = QObject::connect(window_.windowHandle(), &QWindow::screenChanged,
+                                        window_.windowHandle(), [this] { applyCoverGeometry(); });
+    }
+}
+
+// Changes the flags on the existing native window: setWindowFlags would recreate it, which the
+// toolkit does not do reliably for a window that has been shown before.
+void MainWindowShaper::applyFlags(Qt::WindowFlags flags) {
+    if (window_.windowFlags() == flags) return;
+    window_.overrideWindowFlags(flags);
+    if (QWindow* handle = window_.windowHandle()) handle->setFlags(flags);
+}
+
+void MainWindowShaper::applyCoverGeometry() {
+    if (cover_) window_.setGeometry(toLogical(*cover_));
+}
+
+void MainWindowShaper::uncover(bool show) {
+    if (!saved_) {
+        if (show) {
+            if (hiddenPlace_) window_.setGeometry(*std::exchange(hiddenPlace_, std::nullopt));
+            window_.show();
+            bringToFront();
+        }
+        return;
+    }
+    const SavedState saved = *saved_;
+    saved_.reset();
+    cover_.reset();
+    QObject::disconnect(screenWatch_);
+    window_.hide();
+    window_.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    applyFlags(saved.flags);
+    window_.setMinimumSize(saved.minimumSize);
+    window_.setGeometry(saved.normalGeometry);
+    if (!show) {
+        // The window manager may still report the covering geometry for the hidden window, so
+        // the place is applied again when the window is next shown.
+        hiddenPlace_ = saved.normalGeometry;
+        return;
+    }
+    // A window that was minimised comes back restored, maximised if it was before.
+    const bool maximised = saved.states.testFlag(Qt::WindowMaximized);
+    window_.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    window_.show();
+    bringToFront();
+}
+
+void MainWindowShaper::bringToFront() {
+    window_.raise();
+    window_.activateWindow();
+    forceForeground(nativeId(window_));
+}
+
+}  // namespace velto::host

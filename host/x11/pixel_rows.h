@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace velto::host {
+
+// Conversion of a grabbed or rendered 32-bit picture (w × h pixels, rows from the top, no gap;
+// B,G,R,A when rgba is false, R,G,B,A when true) into 24-bit B,G,R rows padded with zeros to a
+// multiple of 4 bytes, the layout of an uncompressed Windows bitmap. Alpha is dropped.
+
+struct RowLayout {
+    uint32_t stride;     // bytes per converted row: 3 × w rounded up to a multiple of 4
+    uint32_t imageSize;  // h × stride
+};
+
+// The layout of a w × h picture, or nothing when w or h is negative or the sizes do not fit the
+// 32-bit fields of a bitmap header.
+std::optional<RowLayout> rowLayout(int w, int h);
+
+enum class RowOrder { topDown, bottomUp };
+
+// Writes the h converted rows into out, which must hold rowLayout(w, h)->imageSize bytes.
+// False, with nothing written, when rowLayout(w, h) has no value.
+bool convertRows(const uint8_t* pixels, int w, int h, bool rgba, RowOrder order, uint8_t* out);
+
+// Size of the bitmap file of a w × h picture: 14-byte file header, 40-byte info header, rows.
+std::optional<size_t> bmpFileSize(int w, int h);
+
+// Writes the bitmap file (bottom-up rows) into out, which must hold bmpFileSize(w, h) bytes.
+// False, with nothing written, when bmpFileSize(w, h) has no value.
+bool writeBmpFile(const uint8_t* pixels, int w, int h, bool rgba, uint8_t* out);
+
+}  // namespace velto::host

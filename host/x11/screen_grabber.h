@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+
+#include "host/x11/desktop_rect.h"
+#include "host/x11/pixel_layout.h"
+
+namespace velto::host {
+
+class ShmSegment;
+class XcbDisplay;
+
+// Grabs rectangles of the root window as BGRA pixels with alpha 255: through one reused
+// MIT-SHM segment when the server offers it, with plain GetImage requests otherwise. The
+// server writes into the segment and one pass copies it into the caller's buffer while
+// forcing alpha, so every pixel is copied once on this side.
+class ScreenGrabber {
+public:
+    // Socket forces plain GetImage requests even where MIT-SHM is available.
+    enum class Transport { SharedMemory, Socket };
+
+    explicit ScreenGrabber(const XcbDisplay& display,
+                           Transport transport = Transport::SharedMemory);
+    ~ScreenGrabber();
+    ScreenGrabber(const ScreenGrabber&) = delete;
+    ScreenGrabber& operator=(const ScreenGrabber&) = delete;
+
+    // Fills `out`, which holds rect.w × rect.h × 4 bytes, top row first. Parts of `rect`
+    // outside the screen are black. On failure every pixel not grabbed is black too; alpha is
+    // 255 throughout. False when nothing could be grabbed (unsupported pixel format, rectangle
+    // off the screen, broken connection) or a request failed.
+    bool grabInto(const DesktopRect& rect, uint8_t* out);
+    // A new buffer of rect.w × rect.h × 4 bytes filled as grabInto does; empty for an empty
+    // rectangle.
+    QByteArray grab(const DesktopRect& rect);
+    bool usesSharedMemory() const { return shm_ != nullptr; }
+
+private:
+    // Grabs `part` (on the screen) into `out`, whose rows are `stride` bytes apart.
+    bool grabPart(const DesktopRect& part, uint8_t* out, size_t stride);
+    bool grabShared(const DesktopRect& part, uint8_t* out, size_t stride);
+    bool grabPlain(const DesktopRect& part, uint8_t* out, size_t stride);
+    void copyRows(const uint8_t* src, int32_t w, int32_t rows, uint8_t* out, size_t stride) const;
+
+    const XcbDisplay& display_;
+    std::optional<PixelLayout> layout_;
+    std::unique_ptr<ShmSegment> shm_;
+};
+
+}  // namespace velto::host

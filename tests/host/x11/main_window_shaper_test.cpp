@@ -1,0 +1,110 @@
+// The main window's shapes under a real X server and window manager.
+#include "main_window_shaper.h"
+#include "xcb_display.h"
+
+#include "support/wait_for.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace velto::host {
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QTest::qWait(10);
+    return done();
+}
+
+// Where the X server really has the client window, in root coordinates.
+QRect serverGeometry(const XcbDisplay& d, xcb_window_t w) {
+    xcb_connection_t* c = d.connection();
+    XcbReply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, w, d.root(), 0, 0), nullptr));
+    if (!g || !t) return {};
+    return {t->dst_x, t->dst_y, g->width, g->height};
+}
+
+QString debugRect(const QRect& r) {
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class Shaper : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "needs an X server";
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        window.setMinimumSize(400, 300);
+        window.setGeometry(normal);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void roundTrip() {
+        test::waitFor(shaper.hide());
+        EXPECT_FALSE(window.isVisible());
+        shaper.cover({0, 0, 1920, 1080}, true);
+        ASSERT_TRUE(waitUntil([&] {
+            return serverGeometry(display, nativeId(window)) == QRect(0, 0, 1920, 1080);
+        })) << "covers the monitor, is "
+            << qPrintable(debugRect(serverGeometry(display, nativeId(window))));
+        EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        shaper.cover({100, 1000, 300, 40}, false);
+        ASSERT_TRUE(waitUntil([&] {
+            return serverGeometry(display, nativeId(window)) == QRect(100, 1000, 300, 40);
+        })) << "a second cover takes the new rectangle, below the minimum size";
+        shaper.uncover(true);
+        EXPECT_TRUE(waitUntil([&] { return window.isVisible(); }));
+        EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(window.minimumSize(), QSize(400, 300));
+    }
+
+    XcbDisplay display;
+    QWidget window;
+    MainWindowShaper shaper{window, display};
+    const QRect normal{200, 150, 800, 600};
+};
+
+TEST_F(Shaper, NormalWindowComesBackInPlace) {
+    roundTrip();
+    EXPECT_TRUE(waitUntil([&] { return serverGeometry(display, nativeId(window)) == normal; }))
+        << serverGeometry(display, nativeId(window)).x();
+    EXPECT_FALSE(shaper.covering());
+}
+
+TEST_F(Shaper, MaximisedWindowComesBackMaximised) {
+    window.showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return window.isMaximized(); }));
+    roundTrip();
+    EXPECT_TRUE(waitUntil([&] { return window.isMaximized(); }));
+    window.showNormal();
+    EXPECT_TRUE(waitUntil([&] { return window.geometry() == normal; })) << "keeps its normal place";
+}
+
+TEST_F(Shaper, MinimisedWindowComesBackRestored) {
+    window.showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return window.isMinimized(); }));
+    roundTrip();
+    EXPECT_TRUE(waitUntil([&] { return !window.isMinimized() && window.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return serverGeometry(display, nativeId(window)) == normal; }));
+}
+
+TEST_F(Shaper, UncoverWithoutShowKeepsTheWindowHidden) {
+    test::waitFor(shaper.hide());
+    shaper.cover({0, 0, 640, 480}, true);
+    shaper.uncover(false);
+    QTest::qWait(100);
+    EXPECT_FALSE(window.isVisible());
+    shaper.uncover(true);
+    EXPECT_TRUE(waitUntil([&] { return window.isVisible(); })) << "no saved state: just shown";
+    EXPECT_TRUE(waitUntil([&] { return serverGeometry(display, nativeId(window)) == normal; }))
+        << "in its old place";
+}
+
+}  // namespace
+}  // namespace velto::host

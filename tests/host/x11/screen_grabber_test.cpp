@@ -1,0 +1,89 @@
+#include "host/x11/screen_grabber.h"
+
+#include <array>
+
+#include <gtest/gtest.h>
+
+#include "tests/host/x11/x_test_scene.h"
+
+namespace velto::host {
+namespace {
+
+using test::XSceneTest;
+using Transport = ScreenGrabber::Transport;
+
+// The pixels of `inner` cut out of a BGRA buffer covering `outer`.
+std::vector<uint8_t> cut(const QByteArray& pixels, const DesktopRect& outer,
+                         const DesktopRect& inner) {
+    std::vector<uint8_t> part;
+    for (int32_t y = inner.y; y < inner.bottom(); ++y) {
+        const auto row = size_t(y - outer.y) * size_t(outer.w) + size_t(inner.x - outer.x);
+        const auto* begin = reinterpret_cast<const uint8_t*>(pixels.constData()) + 4 * row;
+        part.insert(part.end(), begin, begin + 4 * size_t(inner.w));
+    }
+    return part;
+}
+
+// How many pixels of `outer` outside `inner` are not opaque black.
+int pixelsOutside(const QByteArray& pixels, const DesktopRect& outer, const DesktopRect& inner) {
+    int wrong = 0;
+    for (int32_t y = outer.y; y < outer.bottom(); ++y) {
+        for (int32_t x = outer.x; x < outer.right(); ++x) {
+            if (inner.contains(x, y)) continue;
+            const auto at = 4 * (size_t(y - outer.y) * size_t(outer.w) + size_t(x - outer.x));
+            wrong += pixels.mid(qsizetype(at), 4) != QByteArray("\0\0\0\xff", 4);
+        }
+    }
+    return wrong;
+}
+
+std::vector<uint8_t> opaqueBlack(const DesktopRect& r) {
+    std::vector<uint8_t> pixels(size_t(r.w) * size_t(r.h) * 4, 0);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xff;
+    return pixels;
+}
+
+class ScreenGrabberTest : public XSceneTest, public testing::WithParamInterface<Transport> {
+protected:
+    void SetUp() override {
+        XSceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        scene.addWindow({1700, 900, 300, 300}, 0x123456);
+        scene.addWindow({100, 100, 300, 300}, 0xabcdef);
+    }
+};
+
+TEST_P(ScreenGrabberTest, GrabsWhatTheServerShowsAndBlackOffTheScreen) {
+    ScreenGrabber grabber(scene.display(), GetParam());
+    EXPECT_EQ(grabber.usesSharedMemory(), GetParam() == Transport::SharedMemory);
+    const DesktopRect screen = scene.screenRect();
+    // Small, then the whole screen (the shared segment grows), then small again.
+    const std::array rects{DesktopRect{150, 150, 64, 48}, screen, DesktopRect{1800, 1000, 200, 150},
+                           DesktopRect{-30, -20, 100, 50}};
+    for (const DesktopRect& rect : rects) {
+        const QByteArray pixels = grabber.grab(rect);
+        ASSERT_EQ(pixels.size(), qsizetype(rect.w) * rect.h * 4);
+        const DesktopRect on = rect.intersected(screen);
+        EXPECT_EQ(cut(pixels, rect, on), scene.plainGrab(on)) << "at " << rect.x << "," << rect.y;
+        EXPECT_EQ(pixelsOutside(pixels, rect, on), 0) << "at " << rect.x << "," << rect.y;
+    }
+}
+
+TEST_P(ScreenGrabberTest, FailsCleanlyOffTheScreen) {
+    ScreenGrabber grabber(scene.display(), GetParam());
+    const DesktopRect off{-500, 2000, 40, 30};
+    std::vector<uint8_t> out(size_t(off.w) * size_t(off.h) * 4, 0x5a);
+    EXPECT_FALSE(grabber.grabInto(off, out.data()));
+    EXPECT_EQ(out, opaqueBlack(off));
+    EXPECT_TRUE(grabber.grab({}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ScreenGrabberTest,
+                         testing::Values(Transport::SharedMemory, Transport::Socket),
+                         [](const auto& info) {
+                             return info.param == Transport::SharedMemory ? "SharedMemory"
+                                                                          : "Socket";
+                         });
+
+}  // namespace
+}  // namespace velto::host

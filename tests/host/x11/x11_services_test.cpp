@@ -1,0 +1,76 @@
+// The Linux services through the real channel, as the app calls them, under a real X server.
+#include "host_services.h"
+#include "host_window.h"
+#include "native.h"
+#include "native_bridge.h"
+#include "services/shot.h"
+
+#include "support/wait_for.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velto::host {
+namespace {
+
+class Services : public ::testing::Test {
+protected:
+    Services() { Native::attach(&app); }
+    ~Services() override { Native::attach(nullptr); }
+
+    std::pair<std::unique_ptr<channel::Messenger>, std::unique_ptr<channel::Messenger>> pair =
+        channel::Messenger::createPair();
+    channel::MethodChannel app{*pair.first, Native::channelName};
+    HostWindow window;
+    NativeBridge bridge{*pair.second};
+    std::unique_ptr<HostServices> services = startHostServices(bridge, window);
+};
+
+TEST_F(Services, CaptureGivesTheMonitorUnderThePointer) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server";
+    const Shot shot = test::waitFor(Native::capture());
+    EXPECT_GT(shot.w(), 0);
+    EXPECT_GT(shot.h(), 0);
+    EXPECT_EQ(shot.pixels().size(), shot.w() * shot.h() * 4);
+    const Monitor m = test::waitFor(Native::cursorMonitor());
+    EXPECT_EQ(m.w(), shot.w());
+    EXPECT_EQ(test::waitFor(Native::outputIndex(0, 0)), -1);
+}
+
+TEST_F(Services, PicturesNeedEnoughPixels) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shot.png");
+    const channel::Bytes short_(QByteArray(2 * 2 * 4 - 1, '\x10'));
+    EXPECT_FALSE(test::waitFor(Native::saveImage(short_, 2, 2, path)));
+    EXPECT_FALSE(test::waitFor(Native::copyImage(short_, 2, 2)));
+    EXPECT_FALSE(QFile::exists(path));
+
+    const channel::Bytes pixels(QByteArray(2 * 2 * 4, '\x10'));
+    EXPECT_TRUE(test::waitFor(Native::saveImage(pixels, 2, 2, path)));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8).startsWith("\x89PNG"));
+    EXPECT_TRUE(test::waitFor(Native::copyImage(pixels, 2, 2)));
+}
+
+TEST_F(Services, HotkeysAnswerOneBoolPerCompleteTriple) {
+    const auto first = test::waitFor(Native::hotkeys({1, 6, 65, 2, 6, 69, 7}));
+    EXPECT_EQ(first, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(test::waitFor(Native::hotkeys({})).empty());
+    EXPECT_EQ(test::waitFor(Native::hotkeys({1, 6, 65})), std::vector<bool>{true})
+        << "the first call's grabs were dropped";
+}
+
+TEST_F(Services, FoldersAndWindowCallsAnswer) {
+    const auto folders = test::waitFor(Native::folders());
+    EXPECT_TRUE(folders.count("pictures") && folders.count("videos"));
+    EXPECT_EQ(test::waitFor(Native::call("exclude", channel::Map{{"on", true}})),
+              channel::Value(false));
+    test::waitFor(Native::frame(10, 10, 100, 100, 3));
+    test::waitFor(Native::hideFrame());
+}
+
+}  // namespace
+}  // namespace velto::host
