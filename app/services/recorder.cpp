@@ -1,0 +1,289 @@
+#include "recorder.h"
+
+#include "data_dir.h"
+#include "ffmpeg_path.h"
+#include "library.h"
+#include "microphone_list.h"
+#include "native.h"
+#include "recording_assembly.h"
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The host's answers the recording can do without: a failed call counts as the negative answer.
+QCoro::Task<int> hostOutputIndex(QPoint origin) {
+    try {
+        co_return co_await Native::outputIndex(origin.x(), origin.y());
+    } catch (const NativeError&) {
+        co_return -1;
+    }
+}
+
+QCoro::Task<bool> hostLoopbackStart(QString path) {
+    try {
+        co_return co_await Native::loopbackStart(std::move(path));
+    } catch (const NativeError&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> hostLoopbackPause(bool paused) {
+    try {
+        co_await Native::loopbackPause(paused);
+    } catch (const NativeError&) {
+    }
+}
+
+QCoro::Task<> hostLoopbackStop() {
+    try {
+        co_await Native::loopbackStop();
+    } catch (const NativeError&) {
+    }
+}
+
+QCoro::Task<> refreshLibrary() {
+    try {
+        co_await Library::instance().refresh();
+    } catch (const std::exception&) {
+    }
+}
+
+RecorderOptions withDefaults(RecorderOptions o) {
+    if (!o.profile) o.profile = platformFfmpegProfile();
+    if (o.ffmpeg.isEmpty())
+        o.ffmpeg =
+            ffmpegPathIn(QCoreApplication::applicationDirPath(), o.profile->executableName());
+    if (o.workDir.isEmpty()) o.workDir = QDir(dataDir()).filePath(QStringLiteral("rec"));
+    return o;
+}
+
+QRect rectOf(const Monitor& m) {
+    return QRect(int(m.x()), int(m.y()), int(m.w()), int(m.h()));
+}
+
+QString couldNotStart(const QString& lastLine) {
+    const QString message =
+        velto::tr("L'enregistrement n'a pas pu démarrer.", "Recording could not start.");
+    return lastLine.isEmpty() ? message : message + u'\n' + lastLine;
+}
+
+}  // namespace
+
+Recorder::Recorder(RecorderOptions options, QObject* parent)
+    : QObject(parent), options_(withDefaults(std::move(options))), folder_(options_.workDir) {
+    ticker_.setInterval(250ms);
+    connect(&ticker_, &QTimer::timeout, this, &Recorder::changed);
+}
+
+void Recorder::setState(RecState state) {
+    state_ = state;
+    emit changed();
+}
+
+// The state is countdown from the first step, so that a stop while the host and the microphone
+// list are asked cancels the start.
+QCoro::Task<> Recorder::start(Monitor monitor, int x, int y, int w, int h) {
+    if (state_ != RecState::idle) co_return;
+    const auto pass = gate_.enter();
+    if (!pass) co_return;
+    state_ = RecState::countdown;
+    count_ = 3;
+    error_.reset();
+    monitor_ = rectOf(monitor);
+    area_ = QRect(x, y, w & ~1, h & ~1);
+    co_await chooseMicrophone();
+    sys_ = Settings::instance().sysAudio();
+    loopback_ = false;
+    outputIndex_ = -1;
+    if (options_.profile->hasOutputInput())
+        outputIndex_ = co_await hostOutputIndex(monitor_.topLeft());
+    if (gate_.interrupted()) co_return;
+    codec_ = VideoCodec::h264;
+    folder_.recreate();
+    segments_.clear();
+    watch_.reset();
+    const bool counted = co_await countDown();
+    if (!counted) co_return;
+    const bool started = co_await startSegment();
+    if (started) ticker_.start();
+}
+
+QCoro::Task<> Recorder::chooseMicrophone() {
+    mic_ = Settings::instance().mic();
+    micDevice_ = Settings::instance().micDevice();
+    if (!mic_ || !micDevice_.isEmpty()) co_return;
+    const QStringList names = co_await listMicrophones(options_.ffmpeg, options_.profile);
+    mic_ = !names.isEmpty();
+    if (mic_) micDevice_ = names.first();
+}
+
+// Listeners see 3, 2 and 1, one step each.
+QCoro::Task<bool> Recorder::countDown() {
+    while (count_ > 0) {
+        emit changed();
+        const bool slept = co_await gate_.sleep(options_.countdownStep);
+        if (!slept) co_return false;
+        --count_;
+    }
+    co_return true;
+}
+
+// Starts encoders along the fallback chain until one reports a frame. An interrupter ends the
+// encoder it finds in proc_; one launched meanwhile is ended here.
+QCoro::Task<bool> Recorder::startSegment() {
+    for (;;) {
+        const QString file = folder_.file(QStringLiteral("seg%1.mp4").arg(segments_.size()));
+        const auto encoder = std::make_shared<EncoderProcess>();
+        const bool launched =
+            co_await encoder->start(options_.ffmpeg, options_.profile->segmentArgs(setup(file)));
+        if (gate_.interrupted()) {
+            if (launched) co_await encoder->quit(options_.quitTimeout);
+            co_return false;
+        }
+        if (!launched) {
+            co_await fail(velto::tr("ffmpeg est introuvable.", "ffmpeg was not found."));
+            co_return false;
+        }
+        proc_ = encoder;
+        const bool started = co_await encoder->firstFrame();
+        if (gate_.interrupted()) co_return false;
+        if (started) {
+            const bool running = co_await segmentStarted(file);
+            co_return running;
+        }
+        proc_.reset();
+        if (!fallBack()) {
+            co_await fail(couldNotStart(encoder->diagnostics().lastLine()));
+            co_return false;
+        }
+    }
+}
+
+// A host that did not start the system sound is asked again at the next segment.
+QCoro::Task<bool> Recorder::segmentStarted(QString file) {
+    segments_ += file;
+    if (sys_) {
+        if (loopback_)
+            co_await hostLoopbackPause(false);
+        else
+            loopback_ = co_await hostLoopbackStart(folder_.file(QStringLiteral("sys.wav")));
+    }
+    if (gate_.interrupted()) co_return false;
+    watch_.start();
+    setState(RecState::recording);
+    co_return true;
+}
+
+// Best input and encoder first, then the plain software path, then no microphone. The choice
+// holds for the later segments of the recording.
+bool Recorder::fallBack() {
+    if (options_.profile->hasOutputInput() && outputIndex_ >= 0) {
+        outputIndex_ = -1;
+        return true;
+    }
+    if (codec_ == VideoCodec::h264) {
+        codec_ = VideoCodec::mpeg4;
+        return true;
+    }
+    if (!mic_) return false;
+    mic_ = false;
+    return true;
+}
+
+SegmentSetup Recorder::setup(const QString& file) const {
+    return {monitor_, area_, outputIndex_, codec_, mic_, micDevice_, file};
+}
+
+QCoro::Task<> Recorder::togglePause() {
+    if (state_ != RecState::recording && state_ != RecState::paused) co_return;
+    const auto pass = gate_.enter();
+    if (!pass) co_return;
+    if (state_ == RecState::recording)
+        co_await pause();
+    else
+        co_await startSegment();
+}
+
+QCoro::Task<> Recorder::pause() {
+    watch_.stop();
+    if (loopback_) co_await hostLoopbackPause(true);
+    if (gate_.interrupted()) co_return;
+    setState(RecState::paused);
+    co_await endEncoder();
+}
+
+QCoro::Task<RecordingOutcome> Recorder::stop() {
+    if (state_ == RecState::countdown) {
+        co_await cancel();
+        co_return RecordingOutcome{};
+    }
+    if (state_ != RecState::recording && state_ != RecState::paused) co_return RecordingOutcome{};
+    gate_.interrupt();
+    watch_.stop();
+    ticker_.stop();
+    setState(RecState::finishing);
+    co_await endEncoder();
+    co_await gate_.settled();
+    const RecordingOutcome outcome = co_await finish();
+    setState(RecState::idle);
+    if (!outcome.video.isEmpty()) co_await refreshLibrary();
+    co_return outcome;
+}
+
+// Removes nothing: the working folder is emptied by the next start.
+QCoro::Task<> Recorder::cancel() {
+    if (state_ != RecState::countdown) co_return;
+    gate_.interrupt();
+    co_await endEncoder();
+    co_await gate_.settled();
+    if (loopback_) {
+        loopback_ = false;
+        co_await hostLoopbackStop();
+    }
+    if (state_ == RecState::countdown) setState(RecState::idle);
+}
+
+// Sends "q" to the running segment's encoder and waits for it, killing it after the timeout.
+QCoro::Task<> Recorder::endEncoder() {
+    const auto encoder = std::exchange(proc_, nullptr);
+    if (encoder) co_await encoder->quit(options_.quitTimeout);
+}
+
+// A recording that fails after segments were recorded, when a resume cannot start, still saves
+// what it holds rather than leaving it for the next start to delete.
+QCoro::Task<> Recorder::fail(QString message) {
+    watch_.stop();
+    ticker_.stop();
+    if (!segments_.isEmpty()) {
+        setState(RecState::finishing);
+        const RecordingOutcome outcome = co_await finish();
+        if (!outcome.video.isEmpty()) co_await refreshLibrary();
+    }
+    error_ = std::move(message);
+    setState(RecState::idle);
+}
+
+// The host has closed "sys.wav" once loopbackStop has answered. A failed assembly keeps the
+// pieces in a folder of their own.
+QCoro::Task<RecordingOutcome> Recorder::finish() {
+    if (loopback_) co_await hostLoopbackStop();
+    RecordingAssembly assembly(options_.ffmpeg, {folder_, segments_, loopback_, mic_});
+    QString video;
+    try {
+        video = co_await assembly.run();
+    } catch (const std::exception&) {
+    }
+    if (!video.isEmpty()) co_return RecordingOutcome{video, {}};
+    const bool keep = assembly.hasMaterial();
+    co_return RecordingOutcome{{},
+                               keep ? folder_.keepAside(QDateTime::currentDateTime()) : QString()};
+}
+
+}  // namespace velto

@@ -1,0 +1,75 @@
+#include "recording_assembly.h"
+
+#include "assembly_args.h"
+#include "capture_item.h"
+#include "ffmpeg_run.h"
+#include "library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace velto {
+namespace {
+
+qint64 sizeOf(const QString& file) {
+    const QFileInfo info(file);
+    return info.isFile() ? info.size() : -1;
+}
+
+void writeUtf8(const QString& file, const QString& text) {
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text.toUtf8());
+}
+
+}  // namespace
+
+RecordingAssembly::RecordingAssembly(QString ffmpeg, RecordingPieces pieces)
+    : ffmpeg_(std::move(ffmpeg)), pieces_(std::move(pieces)) {}
+
+QCoro::Task<QString> RecordingAssembly::run() {
+    const QStringList kept = keptSegments();
+    if (kept.isEmpty()) co_return QString();
+    const QString input = co_await inputVideo(kept);
+    const QString output = co_await Library::instance().newVideoFile();
+    co_await runFfmpeg(ffmpeg_, finalArgs(input, usableSound(), pieces_.mic, output));
+    if (sizeOf(output) < videoMinBytes) co_return QString();
+    co_await makeThumbnail(output);
+    pieces_.folder.remove();
+    co_return output;
+}
+
+bool RecordingAssembly::hasMaterial() const {
+    return !keptSegments().isEmpty() || !usableSound().isEmpty();
+}
+
+QStringList RecordingAssembly::keptSegments() const {
+    QStringList kept;
+    for (const QString& s : pieces_.segments)
+        if (sizeOf(s) > segmentMinBytes) kept += s;
+    return kept;
+}
+
+QString RecordingAssembly::usableSound() const {
+    const QString sound = pieces_.folder.file(QStringLiteral("sys.wav"));
+    return pieces_.loopback && sizeOf(sound) > soundMinBytes ? sound : QString();
+}
+
+// A failed join leaves "joined.mp4" missing or broken; the final run then writes no usable file.
+QCoro::Task<QString> RecordingAssembly::inputVideo(QStringList kept) {
+    if (kept.size() == 1) co_return kept.first();
+    const QString list = pieces_.folder.file(QStringLiteral("list.txt"));
+    const QString joined = pieces_.folder.file(QStringLiteral("joined.mp4"));
+    writeUtf8(list, concatList(kept));
+    co_await runFfmpeg(ffmpeg_, joinArgs(list, joined));
+    co_return joined;
+}
+
+// Whether the thumbnail was made is not looked at: the gallery shows the video without one.
+QCoro::Task<> RecordingAssembly::makeThumbnail(QString video) {
+    const QString thumb = Capture(video, QDateTime::currentDateTime()).thumb();
+    QDir().mkpath(QFileInfo(thumb).absolutePath());
+    co_await runFfmpeg(ffmpeg_, thumbnailArgs(video, thumb));
+}
+
+}  // namespace velto

@@ -1,0 +1,361 @@
+// The recorder's flows driven by a scripted stand-in for ffmpeg and a scripted host: fallbacks,
+// failures, pause and resume, and stops and cancels at every stage.
+#include "services/recorder.h"
+#include "recorder_test_support.h"
+#include "services/library.h"
+#include "services/linux_ffmpeg_profile.h"
+#include "services/windows_ffmpeg_profile.h"
+#include "settings.h"
+#include "support/wait_for.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FfmpegStub;
+using test::spinUntil;
+
+// Reports a frame, waits for "q", then writes its output: serves segments and assembly alike.
+const char* const recordBody = R"(echo "frame=    1 fps=0.0 q=0.0 size=       0kB" >&2
+read -r -n1 _
+head -c 5000 /dev/zero > "$out")";
+
+const char* const failBody = R"(echo "[in#0 @ 0x55] Cannot open display :0, error 1." >&2
+echo "Error opening input files: Input/output error" >&2
+exit 1)";
+
+QString failWhen(const char* condition) {
+    return QStringLiteral("if [[ %1 ]]; then\n%2\nfi\n%3").arg(condition, failBody, recordBody);
+}
+
+class RecorderFlows : public ::testing::Test {
+protected:
+    RecorderFlows() {
+        Settings::instance().update(
+            {.lang = "en", .mic = false, .micDevice = "", .sysAudio = true});
+        Library::instance().setFolders({videos.filePath("images"), videos.path()});
+        host.answer("loopbackStart", true);
+        host.answer("outputIndex", 0);
+    }
+    ~RecorderFlows() override {
+        for (qint64 pid : stub ? stub->pids() : std::vector<qint64>())
+            EXPECT_FALSE(test::processAlive(pid)) << "an encoder outlived the test: " << pid;
+    }
+
+    void recorder(
+        const QString& body,
+        std::shared_ptr<const FfmpegProfile> profile = std::make_shared<LinuxFfmpegProfile>(":0"),
+        std::chrono::milliseconds countdownStep = 10ms) {
+        stub = std::make_unique<FfmpegStub>(body);
+        rec = std::make_unique<Recorder>(
+            RecorderOptions{stub->path(), std::move(profile), workDir(), 300ms, countdownStep});
+    }
+    // Inside a temporary folder, so that folders kept beside it go with it.
+    QString workDir() const { return work.filePath("rec"); }
+    bool reaches(RecState state, std::chrono::milliseconds timeout = 5s) {
+        return spinUntil([&] { return rec->state() == state; }, timeout);
+    }
+    // Starts a recording of a partial area and waits for its first segment.
+    void startRecording() {
+        (void)rec->start(test::monitorAt(0, 0, 1920, 1080), 10, 10, 641, 481);
+        ASSERT_TRUE(reaches(RecState::recording));
+    }
+    QStringList segmentRuns() const {
+        return stub->runs().filter(QRegularExpression("seg\\d\\.mp4$"));
+    }
+
+    test::ScriptedHost host;
+    QTemporaryDir work, videos;
+    std::unique_ptr<FfmpegStub> stub;
+    std::unique_ptr<Recorder> rec;
+};
+
+TEST_F(RecorderFlows, MissingEncoderFailsInTheUsersLanguage) {
+    for (const auto& [lang, message] :
+         {std::pair{"en", "ffmpeg was not found."}, std::pair{"fr", "ffmpeg est introuvable."}}) {
+        Settings::instance().update({.lang = QString::fromLatin1(lang)});
+        Recorder r({work.filePath("missing/ffmpeg"), std::make_shared<LinuxFfmpegProfile>(":0"),
+                    workDir(), 300ms, 10ms});
+        test::waitFor(r.start(test::monitorAt(0, 0, 100, 100), 0, 0, 100, 100));
+        EXPECT_EQ(r.state(), RecState::idle);
+        EXPECT_EQ(r.error(), QString::fromUtf8(message));
+    }
+}
+
+struct ChainCase {
+    const char* name;
+    std::shared_ptr<const FfmpegProfile> profile;
+    int outputIndex;
+    bool mic;
+    std::vector<const char*> attempts;  // a distinguishing part of each run, in order
+};
+
+TEST_F(RecorderFlows, EncoderExitingBeforeItsFirstFrameWalksTheWholeFallbackChain) {
+    const auto windows = std::make_shared<WindowsFfmpegProfile>();
+    const auto linuxProfile = std::make_shared<LinuxFfmpegProfile>(":0");
+    const std::vector<ChainCase> cases{
+        {"windows, duplication and microphone",
+         windows,
+         0,
+         true,
+         {"ddagrab.*dshow.*h264_mf", "gdigrab.*dshow.*h264_mf", "gdigrab.*dshow.*mpeg4",
+          "gdigrab.*-pix_fmt yuv420p -c:v mpeg4 -q:v 3 \\S+$"}},
+        {"windows, no output index, no microphone",
+         windows,
+         -1,
+         false,
+         {"gdigrab.*h264_mf", "gdigrab.*mpeg4"}},
+        {"linux with microphone",
+         linuxProfile,
+         0,
+         true,
+         {"x11grab.*pulse.*libx264", "x11grab.*pulse.*mpeg4", "x11grab.*-c:v mpeg4 -q:v 3 \\S+$"}},
+        {"linux", linuxProfile, 3, false, {"x11grab.*libx264", "x11grab.*mpeg4"}},
+    };
+    for (const ChainCase& c : cases) {
+        Settings::instance().update({.mic = c.mic, .micDevice = "Mic"});
+        host.answer("outputIndex", c.outputIndex);
+        recorder(failBody, c.profile);
+        test::waitFor(rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 1920, 1080));
+        EXPECT_EQ(rec->state(), RecState::idle) << c.name;
+        EXPECT_EQ(rec->error(),
+                  "Recording could not start.\n"
+                  "Error opening input files: Input/output error")
+            << c.name;
+        const QStringList runs = stub->runs();
+        ASSERT_EQ(runs.size(), qsizetype(c.attempts.size())) << c.name;
+        for (std::size_t i = 0; i < c.attempts.size(); ++i)
+            EXPECT_TRUE(runs[i].contains(QRegularExpression(c.attempts[i])))
+                << c.name << ": " << runs[i].toStdString();
+    }
+}
+
+TEST_F(RecorderFlows, RefusedMicrophoneEndsInSoftwareEncoderWithoutMicrophoneSilently) {
+    Settings::instance().update({.mic = true, .micDevice = "no such source"});
+    recorder(failWhen(R"("$*" == *pulse*)"));
+    startRecording();
+    EXPECT_FALSE(rec->error());
+    const QStringList runs = segmentRuns();
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_TRUE(runs[2].contains("-c:v mpeg4") && !runs[2].contains("pulse"));
+    test::waitFor(rec->stop());
+}
+
+TEST_F(RecorderFlows, FallbackHoldsForTheLaterSegments) {
+    recorder(failWhen(R"("$*" == *libx264*)"));
+    startRecording();
+    test::waitFor(rec->togglePause());
+    test::waitFor(rec->togglePause());
+    ASSERT_EQ(rec->state(), RecState::recording);
+    const QStringList runs = segmentRuns();
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_TRUE(runs[0].contains("libx264") && runs[0].endsWith("seg0.mp4"));
+    EXPECT_TRUE(runs[1].contains("mpeg4") && runs[1].endsWith("seg0.mp4"));
+    EXPECT_TRUE(runs[2].contains("mpeg4") && runs[2].endsWith("seg1.mp4"))
+        << "the resume starts with the encoder that worked";
+    test::waitFor(rec->stop());
+}
+
+TEST_F(RecorderFlows, CountdownCountsDownThenRecords) {
+    recorder(recordBody);
+    std::vector<int> counts;
+    QObject::connect(rec.get(), &Recorder::changed, [&] {
+        if (rec->state() == RecState::countdown) counts.push_back(rec->count());
+    });
+    startRecording();
+    EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(host.methods(), QStringList({"loopbackStart"})) << "no output index on Linux";
+    EXPECT_EQ(*host.calls[0].argument.asMap()->at("path").asString(), workDir() + "/sys.wav");
+    test::waitFor(rec->stop());
+}
+
+TEST_F(RecorderFlows, PauseAndResumeTwiceMakeThreeSegmentsAndCountOnlyRecordedTime) {
+    recorder(recordBody);
+    startRecording();
+    for (int i = 0; i < 2; ++i) {
+        QTest::qWait(200);
+        test::waitFor(rec->togglePause());
+        ASSERT_EQ(rec->state(), RecState::paused);
+        const auto atPause = rec->elapsed();
+        QTest::qWait(400);
+        EXPECT_EQ(rec->elapsed(), atPause) << "the time stands still while paused";
+        test::waitFor(rec->togglePause());
+        ASSERT_EQ(rec->state(), RecState::recording);
+    }
+    QTest::qWait(200);
+    const RecordingOutcome out = test::waitFor(rec->stop());
+    EXPECT_GE(rec->elapsed(), 600ms);
+    EXPECT_LT(rec->elapsed(), 1250ms) << "the 800 ms of pauses are not counted";
+    QStringList names;
+    for (const QString& run : segmentRuns()) names += QFileInfo(run.section(u' ', -1)).fileName();
+    EXPECT_EQ(names, QStringList({"seg0.mp4", "seg1.mp4", "seg2.mp4"}));
+    EXPECT_TRUE(stub->runs().filter("-f concat").size() == 1);
+    EXPECT_EQ(host.methods(), QStringList({"loopbackStart", "loopbackPause", "loopbackPause",
+                                           "loopbackPause", "loopbackPause", "loopbackStop"}));
+    EXPECT_EQ(QFileInfo(out.video).dir().path(), videos.path());
+    EXPECT_FALSE(QFileInfo::exists(workDir())) << "the working folder goes after saving";
+}
+
+TEST_F(RecorderFlows, SystemSoundThatDidNotStartIsTriedAgainAtTheNextSegment) {
+    host.answer("loopbackStart", false);
+    recorder(recordBody);
+    startRecording();
+    test::waitFor(rec->togglePause());
+    test::waitFor(rec->togglePause());
+    test::waitFor(rec->stop());
+    EXPECT_EQ(host.methods(), QStringList({"loopbackStart", "loopbackStart"}));
+}
+
+TEST_F(RecorderFlows, MicrophoneOnWithoutDeviceTakesTheFirstListedOrNone) {
+    const QString listing = R"(if [[ "$*" == *-sources* ]]; then
+  printf 'Auto-detected sources for pulse:\n  vsink.monitor [Monitor] (none)\n%s\n' "$SOURCES"
+  exit 0
+fi
+)";
+    for (const auto& [sources, input] :
+         {std::pair{"* usb_mic [USB] (none)", " -f pulse -i usb_mic "}, std::pair{"", ""}}) {
+        qputenv("SOURCES", sources);
+        Settings::instance().update({.mic = true, .micDevice = ""});
+        recorder(listing + recordBody);
+        startRecording();
+        const QString run = segmentRuns().value(0);
+        if (*input)
+            EXPECT_TRUE(run.contains(input)) << run.toStdString();
+        else
+            EXPECT_FALSE(run.contains("pulse")) << run.toStdString();
+        test::waitFor(rec->stop());
+    }
+    qunsetenv("SOURCES");
+}
+
+TEST_F(RecorderFlows, StopDuringCountdownStartsNoEncoder) {
+    recorder(recordBody, std::make_shared<LinuxFfmpegProfile>(":0"), 200ms);
+    (void)rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100);
+    QTest::qWait(250);
+    ASSERT_EQ(rec->state(), RecState::countdown);
+    const RecordingOutcome out = test::waitFor(rec->stop());
+    EXPECT_TRUE(out.video.isEmpty() && out.keptFolder.isEmpty());
+    EXPECT_EQ(rec->state(), RecState::idle);
+    EXPECT_FALSE(rec->error());
+    QTest::qWait(800);
+    EXPECT_TRUE(stub->runs().isEmpty());
+    EXPECT_EQ(rec->state(), RecState::idle);
+}
+
+struct StartingCase {
+    const char* name;
+    const char* body;  // an encoder that never reports a frame
+    std::chrono::milliseconds atLeast;
+};
+
+// The encoder launched for a start is ended whether it obeys "q" or not, and nothing falls back.
+TEST_F(RecorderFlows, StopWhileTheFirstSegmentStartsEndsItsEncoder) {
+    const std::vector<StartingCase> cases{
+        {"obeys q", "read -r -n1 _\nexit 0", 0ms},
+        {"ignores q", "exec sleep 30", 250ms},
+    };
+    for (const StartingCase& c : cases) {
+        recorder(c.body);
+        (void)rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100);
+        ASSERT_TRUE(spinUntil([&] { return stub->pids().size() == 1; }, 5s)) << c.name;
+        QElapsedTimer timer;
+        timer.start();
+        test::waitFor(rec->stop());
+        EXPECT_GE(timer.elapsed(), c.atLeast.count()) << c.name;
+        EXPECT_EQ(rec->state(), RecState::idle) << c.name;
+        EXPECT_FALSE(rec->error()) << c.name;
+        EXPECT_FALSE(test::processAlive(stub->pids()[0])) << c.name;
+        QTest::qWait(100);
+        EXPECT_EQ(stub->runs().size(), 1) << c.name;
+    }
+}
+
+TEST_F(RecorderFlows, StopWhileAResumeStartsKeepsTheEarlierSegments) {
+    recorder(QStringLiteral(R"(if [[ "$*" == *seg1.mp4 ]]; then read -r -n1 _; exit 0; fi
+%1)")
+                 .arg(recordBody));
+    startRecording();
+    test::waitFor(rec->togglePause());
+    (void)rec->togglePause();
+    ASSERT_TRUE(spinUntil([&] { return segmentRuns().size() == 2; }, 5s));
+    const RecordingOutcome out = test::waitFor(rec->stop());
+    EXPECT_EQ(rec->state(), RecState::idle);
+    EXPECT_FALSE(out.video.isEmpty());
+    EXPECT_EQ(stub->runs().filter("-f concat").size(), 0) << "only seg0 was recorded";
+    EXPECT_TRUE(stub->runs().filter("seg0.mp4 -c copy").size() == 1);
+}
+
+TEST_F(RecorderFlows, EncoderIgnoringQuitIsKilledAfterTheTimeout) {
+    recorder(R"(echo "frame=    1" >&2
+exec sleep 30)");
+    startRecording();
+    QElapsedTimer timer;
+    timer.start();
+    test::waitFor(rec->stop());
+    EXPECT_GE(timer.elapsed(), 250) << "coarse timers may end 5 % early";
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(rec->state(), RecState::idle);
+    EXPECT_FALSE(test::processAlive(stub->pids()[0]));
+}
+
+TEST_F(RecorderFlows, ResumeIsIgnoredWhileOneIsUnderWay) {
+    recorder(recordBody);
+    startRecording();
+    test::waitFor(rec->togglePause());
+    (void)rec->togglePause();
+    test::waitFor(rec->togglePause());
+    (void)rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100);
+    ASSERT_TRUE(reaches(RecState::recording));
+    EXPECT_EQ(segmentRuns().size(), 2) << "one encoder for one resume";
+    test::waitFor(rec->stop());
+}
+
+// Fault mended: a resume that cannot start no longer leaves the recorded part for the next
+// start to delete; it is saved, and the failure is still reported.
+TEST_F(RecorderFlows, FailedResumeSavesWhatWasRecorded) {
+    recorder(failWhen(R"("$*" == *seg1.mp4)"));
+    startRecording();
+    test::waitFor(rec->togglePause());
+    test::waitFor(rec->togglePause());
+    EXPECT_EQ(rec->state(), RecState::idle);
+    EXPECT_TRUE(rec->error().value_or("").startsWith("Recording could not start.\n"));
+    EXPECT_EQ(QDir(videos.path()).entryList({"*.mp4"}).size(), 1);
+    EXPECT_EQ(host.methods().last(), "loopbackStop");
+}
+
+// Fault mended: the pieces of a recording that could not be saved survive the next start.
+TEST_F(RecorderFlows, FailedAssemblyKeepsThePiecesAside) {
+    recorder(QStringLiteral(R"(if [[ "$*" == *faststart* ]]; then exit 1; fi
+%1)")
+                 .arg(recordBody));
+    startRecording();
+    const RecordingOutcome out = test::waitFor(rec->stop());
+    EXPECT_TRUE(out.video.isEmpty());
+    EXPECT_TRUE(QFileInfo(out.keptFolder).fileName().startsWith("rec-"))
+        << out.keptFolder.toStdString();
+    EXPECT_TRUE(QFile::exists(out.keptFolder + "/seg0.mp4"));
+    startRecording();
+    EXPECT_TRUE(QFile::exists(out.keptFolder + "/seg0.mp4"));
+    test::waitFor(rec->stop());
+}
+
+TEST_F(RecorderFlows, NothingRecordedIsNothingToKeep) {
+    recorder(R"(echo "frame=    1" >&2
+read -r -n1 _)");
+    startRecording();
+    const RecordingOutcome out = test::waitFor(rec->stop());
+    EXPECT_TRUE(out.video.isEmpty() && out.keptFolder.isEmpty());
+    EXPECT_EQ(rec->state(), RecState::idle);
+}
+
+}  // namespace
+}  // namespace velto
