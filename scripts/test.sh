@@ -16,17 +16,19 @@ export QT_QPA_PLATFORM=xcb
 
 build() {  # build DIR EXTRA_CMAKE_ARGS...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j2
 }
 
 echo "== build"
-build build
+build build -DVELTO_WERROR=ON
 echo "== tests"
 ctest --test-dir build --output-on-failure -j2
 
 echo "== sanitizer build"
-build build-asan -DVELTO_SANITIZE=ON -DVELTO_BENCH=OFF
+# Warnings are errors in the normal build only: under the sanitizers' instrumentation GCC 12's
+# flow analysis reports false array-bounds and maybe-uninitialized warnings in Qt and std headers.
+build build-asan -DVELTO_SANITIZE=ON -DVELTO_BENCH=OFF -DVELTO_WERROR=OFF
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j2
