@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+// Fonts and icons of the selection overlay's bars and labels.
+namespace velto::overlay {
+
+enum class Icon { area, window, fullScreen, close, check };
+
+// Draws the icon as thin strokes inside box (view units; drawn for an 18 × 18 box, scaled to box).
+void paintIcon(QPainter& p, Icon icon, const QRectF& box, const QColor& color);
+
+// The widget's font at size view units (logical pixels, whatever the screen's logical DPI).
+QFont unitFont(const QWidget& widget, double size, QFont::Weight weight);
+
+}  // namespace velto::overlay
