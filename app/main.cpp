@@ -14,9 +14,7 @@
 namespace velto {
 
 QCoro::Task<> main(AppHost host) {
-    // The channel lives as long as the process, like the objects it serves.
-    static channel::MethodChannel channel(host.messenger, QString::fromLatin1(Native::channelName));
-    Native::attach(&channel);
+    Native::attach(&host.channel);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     Settings::instance().load();

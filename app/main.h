@@ -6,13 +6,13 @@ class QWidget;
 
 namespace velto {
 namespace channel {
-class Messenger;
+class MethodChannel;
 }
 
 // What the host hands the app: its end of the native channel and the main window, created
-// hidden, whose layout takes the root view.
+// hidden, whose layout takes the root view. Both outlive the app's objects' use of them.
 struct AppHost {
-    channel::Messenger& messenger;
+    channel::MethodChannel& channel;
     QWidget& window;
 };
 

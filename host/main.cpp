@@ -4,6 +4,8 @@
 #include "host_services.h"
 #include "host_window.h"
 #include "messenger.h"
+#include "method_channel.h"
+#include "native.h"
 #include "native_bridge.h"
 #include "single_instance.h"
 #include "version_resource.h"
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
     if (!single.claim()) return 0;
 
     auto [appEnd, hostEnd] = velto::channel::Messenger::createPair();
+    // The app's end of the channel; declared after the messengers so it goes before them.
+    velto::channel::MethodChannel appChannel(*appEnd,
+                                             QString::fromLatin1(velto::Native::channelName));
     velto::host::HostWindow window;
     auto bridge = std::make_unique<velto::host::NativeBridge>(*hostEnd);
     auto services = velto::host::startHostServices(*bridge, window);
@@ -50,6 +55,6 @@ int main(int argc, char** argv) {
         QCoreApplication::quit();
     });
 
-    startApp({*appEnd, window});
+    startApp({appChannel, window});
     return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace velto::host::test {
 
@@ -38,17 +39,19 @@ std::vector<xcb_window_t> rootChildren(const XcbDisplay& display) {
     return {children, children + xcb_query_tree_children_length(tree.get())};
 }
 
+// Reads WM_CLASS by hand: libxcb-icccm's parser runs strlen past the end of a value that other
+// clients stored without its final NUL.
 std::vector<xcb_window_t> windowsWithClass(const XcbDisplay& display, const char* instance) {
     std::vector<xcb_window_t> found;
     xcb_connection_t* c = display.connection();
     for (xcb_window_t window : rootChildren(display)) {
-        xcb_icccm_get_wm_class_reply_t wmClass{};
-        if (!xcb_icccm_get_wm_class_reply(c, xcb_icccm_get_wm_class(c, window), &wmClass,
-                                          nullptr)) {
-            continue;
-        }
-        if (std::strcmp(wmClass.instance_name, instance) == 0) found.push_back(window);
-        xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            nullptr));
+        if (!reply) continue;
+        const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        const std::string_view text(value, xcb_get_property_value_length(reply.get()));
+        if (text.substr(0, text.find('\0')) == instance) found.push_back(window);
     }
     return found;
 }
