@@ -50,51 +50,59 @@ QCoro::Task<Monitor> Native::cursorMonitor() {
     co_return Monitor(reply);
 }
 
+// The wrappers below build their arguments outside any coroutine body and hand them to one of
+// these: GCC 12 destroys braced-list temporaries inside coroutines twice.
+QCoro::Task<> callVoid(QString method, Value argument = {}) {
+    co_await Native::call(std::move(method), std::move(argument));
+}
+
+QCoro::Task<bool> callBool(QString method, Value argument) {
+    const Value reply = co_await Native::call(std::move(method), std::move(argument));
+    co_return isTrue(reply);
+}
+
 QCoro::Task<> Native::hide() {
-    co_await call(QStringLiteral("hide"));
+    return callVoid(QStringLiteral("hide"));
 }
 
 QCoro::Task<> Native::cover(int x, int y, int w, int h, bool activate) {
-    Value arg = area(x, y, w, h);
-    auto m = *arg.asMap();
+    Map m = *area(x, y, w, h).asMap();
     m.emplace("activate", activate);
-    co_await call(QStringLiteral("cover"), std::move(m));
+    return callVoid(QStringLiteral("cover"), std::move(m));
 }
 
 QCoro::Task<> Native::uncover() {
-    Map arg{{"show", true}};
-    co_await call(QStringLiteral("uncover"), std::move(arg));
+    return callVoid(QStringLiteral("uncover"), Map{{"show", true}});
 }
 
 QCoro::Task<> Native::exclude(bool on) {
-    Map arg{{"on", on}};
-    co_await call(QStringLiteral("exclude"), std::move(arg));
+    return callVoid(QStringLiteral("exclude"), Map{{"on", on}});
 }
 
 QCoro::Task<> Native::frame(int x, int y, int w, int h, int t) {
     Map m = *area(x, y, w, h).asMap();
     m.emplace("show", true);
     m.emplace("t", t);
-    co_await call(QStringLiteral("frame"), std::move(m));
+    return callVoid(QStringLiteral("frame"), std::move(m));
 }
 
 QCoro::Task<> Native::hideFrame() {
-    Map arg{{"show", false}};
-    co_await call(QStringLiteral("frame"), std::move(arg));
+    return callVoid(QStringLiteral("frame"), Map{{"show", false}});
 }
 
 QCoro::Task<bool> Native::copyImage(channel::Bytes pixels, int w, int h, bool rgba) {
-    Map arg{{"pixels", std::move(pixels)}, {"w", w}, {"h", h}, {"rgba", rgba}};
-    const Value reply = co_await call(QStringLiteral("copyImage"), std::move(arg));
-    co_return isTrue(reply);
+    return callBool(QStringLiteral("copyImage"),
+                    Map{{"pixels", std::move(pixels)}, {"w", w}, {"h", h}, {"rgba", rgba}});
 }
 
 QCoro::Task<bool> Native::saveImage(channel::Bytes pixels, int w, int h, QString path, bool rgba,
                                     bool jpg) {
-    Map arg{{"pixels", std::move(pixels)}, {"w", w},       {"h", h},
-            {"path", std::move(path)},     {"rgba", rgba}, {"jpg", jpg}};
-    const Value reply = co_await call(QStringLiteral("saveImage"), std::move(arg));
-    co_return isTrue(reply);
+    return callBool(QStringLiteral("saveImage"), Map{{"pixels", std::move(pixels)},
+                                                     {"w", w},
+                                                     {"h", h},
+                                                     {"path", std::move(path)},
+                                                     {"rgba", rgba},
+                                                     {"jpg", jpg}});
 }
 
 QCoro::Task<std::map<QString, QString>> Native::folders() {
@@ -107,11 +115,10 @@ QCoro::Task<std::map<QString, QString>> Native::folders() {
     co_return out;
 }
 
-QCoro::Task<std::vector<bool>> Native::hotkeys(std::vector<int> keys) {
-    channel::List list;
-    for (int k : keys) list.emplace_back(Value::integer(k));
-    Map arg{{"keys", std::move(list)}};
-    const Value reply = co_await call(QStringLiteral("hotkeys"), std::move(arg));
+namespace {
+
+QCoro::Task<std::vector<bool>> hotkeyReply(Value argument) {
+    const Value reply = co_await Native::call(QStringLiteral("hotkeys"), std::move(argument));
     const channel::List* items = reply.asList();
     if (!items) throw NativeError("hotkeys: the reply is not a list");
     std::vector<bool> out;
@@ -119,26 +126,35 @@ QCoro::Task<std::vector<bool>> Native::hotkeys(std::vector<int> keys) {
     co_return out;
 }
 
+QCoro::Task<int> integerReply(QString method, Value argument) {
+    const Value reply = co_await Native::call(method, std::move(argument));
+    const auto i = reply.asInteger();
+    if (!i) throw NativeError((method + ": the reply is not an integer").toStdString());
+    co_return static_cast<int>(*i);
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<bool>> Native::hotkeys(std::vector<int> keys) {
+    channel::List list;
+    for (int k : keys) list.emplace_back(Value::integer(k));
+    return hotkeyReply(Map{{"keys", std::move(list)}});
+}
+
 QCoro::Task<bool> Native::loopbackStart(QString path) {
-    Map arg{{"path", std::move(path)}};
-    co_return isTrue(co_await call(QStringLiteral("loopbackStart"), std::move(arg)));
+    return callBool(QStringLiteral("loopbackStart"), Map{{"path", std::move(path)}});
 }
 
 QCoro::Task<> Native::loopbackPause(bool paused) {
-    Map arg{{"paused", paused}};
-    co_await call(QStringLiteral("loopbackPause"), std::move(arg));
+    return callVoid(QStringLiteral("loopbackPause"), Map{{"paused", paused}});
 }
 
 QCoro::Task<> Native::loopbackStop() {
-    co_await call(QStringLiteral("loopbackStop"));
+    return callVoid(QStringLiteral("loopbackStop"));
 }
 
 QCoro::Task<int> Native::outputIndex(int x, int y) {
-    Map arg{{"x", x}, {"y", y}};
-    const Value reply = co_await call(QStringLiteral("outputIndex"), std::move(arg));
-    const auto i = reply.asInteger();
-    if (!i) throw NativeError("outputIndex: the reply is not an integer");
-    co_return static_cast<int>(*i);
+    return integerReply(QStringLiteral("outputIndex"), Map{{"x", x}, {"y", y}});
 }
 
 void Native::onHotkey(std::function<void(int id)> callback) {

@@ -47,6 +47,17 @@ Value captureReply(CaptureResult r) {
                {"windows", std::move(windows)}};
 }
 
+// Replies are built outside the coroutine bodies: GCC 12 destroys braced-list temporaries inside
+// coroutines twice.
+Value monitorReply(const MonitorRect& m) {
+    return Map{{"x", m.x}, {"y", m.y}, {"w", m.w}, {"h", m.h}, {"scale", m.scale}};
+}
+
+Value foldersReply() {
+    return Map{{"pictures", knownFolder(KnownFolder::pictures)},
+               {"videos", knownFolder(KnownFolder::videos)}};
+}
+
 // The pixels of a picture call, when they hold at least w × h × 4 bytes.
 std::optional<channel::Bytes> picturePixels(const CallArgs& args) {
     const int64_t w = args.integer("w"), h = args.integer("h");
@@ -145,8 +156,7 @@ void X11Services::addScreenMethods(NativeBridge& bridge) {
         co_return captureReply(screen_.captureCursorMonitor(nativeId(window_)));
     });
     bridge.addMethod("cursorMonitor", [this](const CallArgs&) -> QCoro::Task<Value> {
-        const MonitorRect m = screen_.cursorMonitorRect();
-        co_return Map{{"x", m.x}, {"y", m.y}, {"w", m.w}, {"h", m.h}, {"scale", m.scale}};
+        co_return monitorReply(screen_.cursorMonitorRect());
     });
     bridge.addMethod("outputIndex", [](const CallArgs& args) -> QCoro::Task<Value> {
         co_return ScreenCapture::outputIndexAt(args.integer("x"), args.integer("y"));
@@ -170,10 +180,8 @@ void X11Services::addFileMethods(NativeBridge& bridge) {
             return files_.save(pixels->data(), w, h, rgba, path, jpg);
         });
     });
-    bridge.addMethod("folders", [](const CallArgs&) -> QCoro::Task<Value> {
-        co_return Map{{"pictures", knownFolder(KnownFolder::pictures)},
-                      {"videos", knownFolder(KnownFolder::videos)}};
-    });
+    bridge.addMethod("folders",
+                     [](const CallArgs&) -> QCoro::Task<Value> { co_return foldersReply(); });
 }
 
 void X11Services::addSoundMethods(NativeBridge& bridge) {
