@@ -77,6 +77,7 @@ private:
     void addFileMethods(NativeBridge& bridge);
     void addSoundMethods(NativeBridge& bridge);
     std::vector<bool> replaceHotkeys(const CallArgs& args);
+    QFuture<bool> saveInBackground(const CallArgs& args);
 
     HostWindow& window_;
     XcbDisplay display_;
@@ -135,6 +136,18 @@ void X11Services::addWindowMethods(NativeBridge& bridge) {
 }
 
 // Items that are not integers make their triple fail; the others are registered as given.
+// Starts the encoding on a worker; the future keeps its own reference to the pixels. Built outside
+// the coroutine: GCC 12 destroys a closure temporary inside a co_await expression twice.
+QFuture<bool> X11Services::saveInBackground(const CallArgs& args) {
+    const auto pixels = picturePixels(args);
+    if (!pixels) return QtFuture::makeReadyFuture(false);
+    const int w = args.integer("w"), h = args.integer("h");
+    const bool rgba = args.boolean("rgba", false), jpg = args.boolean("jpg", false);
+    return QtConcurrent::run([this, pixels = *pixels, w, h, rgba, path = args.string("path"), jpg] {
+        return files_.save(pixels.data(), w, h, rgba, path, jpg);
+    });
+}
+
 std::vector<bool> X11Services::replaceHotkeys(const CallArgs& args) {
     const auto keys = args.integers("keys").value_or(std::vector<std::optional<int32_t>>{});
     std::vector<int32_t> valid;
@@ -171,22 +184,21 @@ void X11Services::addFileMethods(NativeBridge& bridge) {
     });
     // Encoding a 4K picture takes about 0.1 s: it runs on a worker so the window keeps painting.
     bridge.addMethod("saveImage", [this](const CallArgs& args) -> QCoro::Task<Value> {
-        const auto pixels = picturePixels(args);
-        if (!pixels) co_return false;
-        const int w = args.integer("w"), h = args.integer("h");
-        const bool rgba = args.boolean("rgba", false), jpg = args.boolean("jpg", false);
-        const QString path = args.string("path");
-        co_return co_await QtConcurrent::run([this, pixels, w, h, rgba, path, jpg] {
-            return files_.save(pixels->data(), w, h, rgba, path, jpg);
-        });
+        QFuture<bool> saving = saveInBackground(args);
+        const bool saved = co_await saving;
+        co_return saved;
     });
-    bridge.addMethod("folders",
-                     [](const CallArgs&) -> QCoro::Task<Value> { co_return foldersReply(); });
+});
+bridge.addMethod("folders",
+                 [](const CallArgs&) -> QCoro::Task<Value> { co_return foldersReply(); });
 }
 
 void X11Services::addSoundMethods(NativeBridge& bridge) {
     bridge.addMethod("loopbackStart", [this](const CallArgs& args) -> QCoro::Task<Value> {
-        co_return co_await loopback_.start(args.string("path"));
+        const QString path = args.string("path");
+        QCoro::Task<bool> starting = loopback_.start(path);
+        const bool started = co_await starting;
+        co_return started;
     });
     bridge.addMethod("loopbackPause", [this](const CallArgs& args) -> QCoro::Task<Value> {
         loopback_.setPaused(args.boolean("paused", false));
