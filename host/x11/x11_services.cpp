@@ -179,8 +179,10 @@ void X11Services::addScreenMethods(NativeBridge& bridge) {
 void X11Services::addFileMethods(NativeBridge& bridge) {
     bridge.addMethod("copyImage", [this](const CallArgs& args) -> QCoro::Task<Value> {
         const auto pixels = picturePixels(args);
-        co_return pixels&& clipboard_.copyImage(pixels->data(), args.integer("w"),
-                                                args.integer("h"), args.boolean("rgba", false));
+        const bool copied =
+            pixels && clipboard_.copyImage(pixels->data(), args.integer("w"), args.integer("h"),
+                                           args.boolean("rgba", false));
+        co_return copied;
     });
     // Encoding a 4K picture takes about 0.1 s: it runs on a worker so the window keeps painting.
     bridge.addMethod("saveImage", [this](const CallArgs& args) -> QCoro::Task<Value> {
@@ -188,9 +190,8 @@ void X11Services::addFileMethods(NativeBridge& bridge) {
         const bool saved = co_await saving;
         co_return saved;
     });
-});
-bridge.addMethod("folders",
-                 [](const CallArgs&) -> QCoro::Task<Value> { co_return foldersReply(); });
+    bridge.addMethod("folders",
+                     [](const CallArgs&) -> QCoro::Task<Value> { co_return foldersReply(); });
 }
 
 void X11Services::addSoundMethods(NativeBridge& bridge) {
