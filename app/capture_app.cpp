@@ -75,8 +75,8 @@ QWidget* CaptureApp::buildPage() {
     big.setBold(true);
     title->setFont(big);
     title->setStyleSheet(QStringLiteral("color: %1").arg(Accent::accent().name()));
-    auto* hint = new QLabel(velto::tr("Appuyez sur Ctrl+Maj+A pour une capture d'écran.",
-                                      "Press Ctrl+Shift+A to take a screenshot."),
+    auto* hint = new QLabel(velto::tr("Captures d'écran et enregistrements de l'écran",
+                                      "Screenshots and screen recordings"),
                             page);
     hint->setStyleSheet(QStringLiteral("color: %1").arg(Accent::muted().name(QColor::HexArgb)));
     for (QLabel* l : {title, hint}) {
