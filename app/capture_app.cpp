@@ -2,6 +2,7 @@
 
 #include "app_theme.h"
 #include "settings.h"
+#include "ui/shell.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -44,48 +45,25 @@ QPalette paletteFor(const AppTheme& t) {
 
 }  // namespace
 
-CaptureApp::CaptureApp(QWidget* parent) : QWidget(parent) {
+CaptureApp::CaptureApp(CaptureController& controller, QWidget* parent) : QWidget(parent) {
     if (!dynamic_cast<AppStyle*>(QApplication::style())) QApplication::setStyle(new AppStyle);
     setAutoFillBackground(true);
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
+    // Connected before the shell exists, so the new palette is in place when it rebuilds.
     connect(&Settings::instance(), &Settings::changed, this, [this] {
         const QPixmap before = isVisible() ? grab() : QPixmap();
-        rebuild();
+        applyTheme();
         if (!before.isNull()) crossFadeFrom(before);
     });
-    rebuild();
+    applyTheme();
+    layout()->addWidget(new Shell(controller, this));
 }
 
-void CaptureApp::rebuild() {
+void CaptureApp::applyTheme() {
     AppTheme::setCurrent(AppTheme::fromSettings(Settings::instance()));
     QApplication::setPalette(paletteFor(AppTheme::current()));
     setPalette(QApplication::palette());
-    delete page_;
-    page_ = buildPage();
-    layout()->addWidget(page_);
-}
-
-QWidget* CaptureApp::buildPage() {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    auto* title = new QLabel(QStringLiteral("VELTO CAPTURE"), page);
-    QFont big = title->font();
-    big.setPointSize(22);
-    big.setBold(true);
-    title->setFont(big);
-    title->setStyleSheet(QStringLiteral("color: %1").arg(Accent::accent().name()));
-    auto* hint = new QLabel(velto::tr("Captures d'écran et enregistrements de l'écran",
-                                      "Screenshots and screen recordings"),
-                            page);
-    hint->setStyleSheet(QStringLiteral("color: %1").arg(Accent::muted().name(QColor::HexArgb)));
-    for (QLabel* l : {title, hint}) {
-        l->setAlignment(Qt::AlignCenter);
-        column->addWidget(l);
-    }
-    column->addStretch();
-    column->insertStretch(0);
-    return page;
 }
 
 // Lays a picture of the old look over the new one and fades it out.

@@ -1,25 +1,21 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
-
-class QLabel;
 
 namespace velto {
 
-// The root view: applies the theme built from the settings and rebuilds its page whenever the
-// settings change, with a short cross-fade from the old look to the new one.
+class CaptureController;
+
+// The root view: applies the theme built from the settings whenever they change, with a short
+// cross-fade from the old look to the new one, around the shell (which rebuilds its own page).
 class CaptureApp : public QWidget {
     Q_OBJECT
 public:
-    explicit CaptureApp(QWidget* parent = nullptr);
+    explicit CaptureApp(CaptureController& controller, QWidget* parent = nullptr);
 
 private:
-    void rebuild();
+    void applyTheme();
     void crossFadeFrom(const QPixmap& before);
-    QWidget* buildPage();
-
-    QPointer<QWidget> page_;
 };
 
 }  // namespace velto

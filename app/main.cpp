@@ -1,6 +1,8 @@
 #include "main.h"
 
 #include "capture_app.h"
+#include "capture_controller.h"
+#include "hotkey_table.h"
 #include "native.h"
 #include "services/library.h"
 #include "settings.h"
@@ -19,12 +21,18 @@ QCoro::Task<> main(AppHost host) {
 
     Settings::instance().load();
     co_await Library::instance().init();
+    // Lives as long as the window; a hotkey press reaches it from here on.
+    auto* controller = new CaptureController({}, &host.window);
+    const std::vector<int> hotkeys = hotkeyTable();
+    // A hotkey another program holds simply never fires: the answer is not used.
+    QCoro::Task<std::vector<bool>> registering = Native::hotkeys(hotkeys);
+    co_await registering;
 
     prepareMainWindow(host.window);
     host.window.show();
     host.window.activateWindow();
 
-    host.window.layout()->addWidget(new CaptureApp(&host.window));
+    host.window.layout()->addWidget(new CaptureApp(*controller, &host.window));
     co_return;
 }
 

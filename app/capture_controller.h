@@ -1,0 +1,116 @@
+#pragma once
+
+#include "editor_doc.h"
+#include "services/monitor.h"
+#include "services/recorder.h"
+#include "services/shot.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+// The page the window shows.
+enum class Stage {
+    home,       // the home page
+    select,     // the selection overlay over a frozen picture; the window covers that monitor
+    editor,     // the editor on doc()
+    recording,  // the record bar; the window is shrunk to a bar above the recorded area
+};
+
+// The waits of the flows, which tests shorten.
+struct ControllerOptions {
+    RecorderOptions recorder{};
+    // Waits for the given time on the event loop.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep{};  // none: a timer
+    // After "hide", before the screen is grabbed: lets the window leave the screen for sure.
+    std::chrono::milliseconds settle{180};
+    // The longest wait for the overlay's first frame before the window covers the monitor, so
+    // that a page that never paints cannot hold the selection up.
+    std::chrono::milliseconds overlayWait{1000};
+};
+
+// Drives the application: holds the stage, runs the screenshot and recording flows, routes the
+// global hotkeys and publishes toasts. One flow, one coroutine, awaiting the host's answers.
+// Rectangles named "desktop" are desktop pixels; selections are shot pixels.
+class CaptureController : public QObject {
+    Q_OBJECT
+public:
+    // Installs the hotkey handler on the native channel, which must be attached.
+    explicit CaptureController(ControllerOptions options = {}, QObject* parent = nullptr);
+
+    Stage stage() const { return stage_; }
+    // The frozen monitor picture being selected on; only in stage select.
+    const std::optional<Shot>& shot() const { return shot_; }
+    // shot() decoded for display; null when there is no shot.
+    const QImage& shotImage() const { return shotImage_; }
+    bool selectingVideo() const { return selectingVideo_; }
+    // Replaced, never changed in place, by a new screenshot or openImage, so its address keys
+    // the editor.
+    const std::shared_ptr<EditorDoc>& doc() const { return doc_; }
+    Recorder& recorder() { return recorder_; }
+    bool busy() const { return busy_; }
+    bool stopping() const { return stopping_; }
+
+    QCoro::Task<> newImage();
+    QCoro::Task<> newVideo();
+    // rect in shot pixels.
+    QCoro::Task<> selected(QRectF rect);
+    QCoro::Task<> cancelSelect();
+    QCoro::Task<> stopVideo();
+    QCoro::Task<> openImage(QString file);
+    void goHome();
+    void toast(const QString& message, const std::optional<QString>& path = std::nullopt);
+
+    // Called by the page once the overlay has been drawn for the current shot.
+    void overlayPainted();
+
+signals:
+    void changed();
+    // A toast to show; with a path the toast offers to show the file in its folder.
+    void toasts(const QString& message, const std::optional<QString>& path);
+    void overlayFramePainted();
+
+private:
+    bool canStart() const;
+    void onHotkey(int id);
+    void setStage(Stage stage);
+    Stage restingStage() const;
+    QCoro::Task<> sleep(std::chrono::milliseconds wait);
+    QCoro::Task<> hideAndWait(int seconds);
+    QCoro::Task<> imageSteps();
+    QCoro::Task<> videoSteps();
+    QCoro::Task<> select(Shot shot, bool video);
+    QCoro::Task<> waitForOverlay();
+    QCoro::Task<> selectedSteps(QRect area);
+    QCoro::Task<> finishImage(channel::Bytes pixels, int w, int h);
+    QCoro::Task<bool> copyImage(const channel::Bytes& pixels, int w, int h);
+    QCoro::Task<std::optional<QString>> saveImage(const channel::Bytes& pixels, int w, int h);
+    void clearShot();
+    QCoro::Task<> startRecording(Monitor monitor, int x, int y, int w, int h);
+    QCoro::Task<> endRecording();
+    void onRecorder();
+    QCoro::Task<> endFailedRecording(QString message);
+    QCoro::Task<> withWindowBack(QCoro::Task<> steps);
+    QCoro::Task<> restoreWindow();
+
+    ControllerOptions options_;
+    Stage stage_ = Stage::home;
+    std::optional<Shot> shot_;
+    QImage shotImage_;
+    bool selectingVideo_ = false;
+    bool overlayPainted_ = false;
+    std::shared_ptr<EditorDoc> doc_;
+    Recorder recorder_;
+    bool busy_ = false;
+    bool stopping_ = false;
+};
+
+}  // namespace velto

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+namespace velto {
+
+class CaptureController;
+
+// A plain home page until the gallery page replaces it: one button per capture kind. It takes
+// the keyboard focus whenever it is shown, so that Ctrl+N works without a click.
+class BasicHomePage : public QWidget {
+    Q_OBJECT
+public:
+    BasicHomePage(CaptureController& controller, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace velto

@@ -1,0 +1,236 @@
+// The shell on the offscreen platform: its page by stage, Ctrl+N, and the toasts.
+#include "ui/shell.h"
+
+#include "ui/picture_page.h"
+
+#include "app/controller_host.h"
+#include "detached_flow.h"
+#include "services/library.h"
+#include "services/shell_open.h"
+#include "settings.h"
+#include "support/wait_for.h"
+#include "ui/select_overlay.h"
+#include "ui/toast_strip.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for the overlay page: reports its first frame like the real one.
+QWidget* standInSelectPage(CaptureController& c, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("selectPage"));
+    page->setFocusPolicy(Qt::StrongFocus);
+    QMetaObject::invokeMethod(
+        page, [&c] { c.overlayPainted(); }, Qt::QueuedConnection);
+    return page;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() {
+        Settings::instance().update({.lang = "en",
+                                     .mode = ShotMode::rect,
+                                     .delay = 0,
+                                     .videoFull = false,
+                                     .autoCopy = false,
+                                     .autoSave = false});
+        Library::instance().setFolders({folders.filePath("Pictures"), folders.filePath("Videos")});
+        host.answer("capture", test::shotReply(0, 0, 320, 200));
+        host.answer("cursorMonitor", test::monitorReply(0, 0, 1920, 1080));
+        // Outside the editor, so that a focus outside the page can be tried.
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(outside);
+        column->addWidget(shell);
+        window.resize(900, 600);
+    }
+    ~ShellTest() override {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c.busy() && !c.stopping(); }));
+    }
+
+    void showWindow() {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void ctrlN(Qt::KeyboardModifiers modifiers = Qt::ControlModifier, bool repeat = false) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        QTest::simulateEvent(target, true, Qt::Key_N, modifiers, QString(), repeat);
+        QTest::simulateEvent(target, false, Qt::Key_N, modifiers, QString(), false);
+        QTest::qWait(20);
+    }
+    bool focusInPage() const {
+        const QWidget* f = QApplication::focusWidget();
+        return f && shell->page() && (f == shell->page() || shell->page()->isAncestorOf(f));
+    }
+    QString toastText() const {
+        QWidget* toast = shell->toasts().current();
+        return toast ? toast->findChild<QLabel*>()->text() : QString();
+    }
+
+    test::ControllerHost host;
+    test::SleepLog sleeps;
+    QTemporaryDir folders;
+    // A page that never reports its first frame would hold the selection up for 10 s.
+    CaptureController c{ControllerOptions{.sleep = sleeps.sleeper(), .overlayWait = 10s}};
+    QWidget window;
+    QLineEdit* outside = new QLineEdit;
+    Shell* shell = new Shell(c, nullptr, standInSelectPage);
+};
+
+TEST_F(ShellTest, CtrlNOnTheHomePageStartsAScreenshotWithoutAClick) {
+    showWindow();
+    ASSERT_TRUE(focusInPage()) << "the home page takes the focus";
+    ctrlN();
+    EXPECT_EQ(host.methods().value(0), "hide");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::select && !c.busy(); }));
+    EXPECT_EQ(shell->page()->objectName(), "selectPage");
+}
+
+// The host hides the window before the screen is grabbed, and a hidden window is never painted:
+// the overlay must still report its first frame so that the window covers the monitor.
+TEST_F(ShellTest, TheOverlayOverTheHiddenWindowConfirmsTheWholeMonitorIntoTheEditor) {
+    delete shell;
+    shell = new Shell(c, &window);
+    window.layout()->addWidget(shell);
+    outside->hide();
+    window.layout()->setContentsMargins(0, 0, 0, 0);
+    QObject::connect(&host, &test::ControllerHost::called, &window, [&](const QString& m) {
+        if (m == "hide") window.hide();
+        if (m != "cover") return;
+        const channel::Map& area = *host.last("cover").argument.asMap();
+        window.resize(int(*area.at("w").asInteger()), int(*area.at("h").asInteger()));
+        window.show();
+    });
+    showWindow();
+    runDetached(c.newImage(), "screenshot");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("cover") == 1; }, 3000));
+    auto* overlay = shell->page()->findChild<SelectOverlay*>();
+    ASSERT_TRUE(overlay);
+    QTest::keyClick(overlay, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("uncover") == 1; }));
+    EXPECT_EQ(c.stage(), Stage::editor);
+    EXPECT_EQ(c.doc()->image.size(), QSize(320, 200));
+    EXPECT_TRUE(shell->page()->findChild<PicturePage*>());
+    EXPECT_EQ(host.methods(), QStringList({"hide", "capture", "cover", "uncover"}));
+}
+
+TEST_F(ShellTest, CtrlNNeedsControlAloneAndTheFocusInThePage) {
+    showWindow();
+    for (Qt::KeyboardModifiers m :
+         {Qt::ControlModifier | Qt::ShiftModifier, Qt::ControlModifier | Qt::AltModifier,
+          Qt::ControlModifier | Qt::MetaModifier, Qt::KeyboardModifiers(Qt::NoModifier)}) {
+        ctrlN(m);
+    }
+    outside->setFocus();
+    ctrlN();
+    EXPECT_TRUE(host.calls.empty());
+    shell->page()->findChild<QPushButton*>("newScreenshot")->setFocus();
+    ctrlN(Qt::ControlModifier, true);
+    EXPECT_EQ(host.methods().value(0), "hide") << "a repeat counts";
+}
+
+TEST_F(ShellTest, CtrlNDoesNothingOverTheOverlayOrWhileRecording) {
+    showWindow();
+    test::waitFor(c.newImage());
+    ASSERT_EQ(c.stage(), Stage::select);
+    shell->page()->setFocus();
+    host.calls.clear();
+    ctrlN();
+    EXPECT_TRUE(host.calls.empty());
+    test::waitFor(c.cancelSelect());
+
+    Settings::instance().update({.videoFull = true});
+    test::waitFor(c.newVideo());
+    ASSERT_EQ(c.stage(), Stage::recording);
+    EXPECT_EQ(shell->page()->objectName(), "recordBar");
+    shell->page()->setFocus();
+    host.calls.clear();
+    ctrlN();
+    EXPECT_TRUE(host.calls.empty());
+    test::waitFor(c.stopVideo());
+}
+
+TEST_F(ShellTest, TheEditorIsTitledByItsFileAndKeyedByItsDocument) {
+    Settings::instance().update({.mode = ShotMode::full});
+    showWindow();
+    const QString file = folders.filePath("Plage.png");
+    QImage(64, 48, QImage::Format_RGB32).save(file);
+    test::waitFor(c.openImage(file));
+    QWidget* first = shell->page();
+    first->setProperty("first", true);
+    EXPECT_EQ(first->findChild<QLabel*>("title")->text(), "Plage.png");
+    EXPECT_TRUE(focusInPage()) << "Ctrl+N works in the editor without a click";
+    emit c.changed();
+    EXPECT_EQ(shell->page(), first) << "same document, same page";
+    test::waitFor(c.newImage());
+    EXPECT_FALSE(shell->page()->property("first").isValid()) << "a new document, a new page";
+    EXPECT_EQ(shell->page()->findChild<QLabel*>("title")->text(), "Capture");
+    shell->page()->findChild<QPushButton*>("home")->click();
+    EXPECT_EQ(c.stage(), Stage::home);
+    EXPECT_EQ(shell->page()->findChild<QLabel*>("title")->text(), "");
+}
+
+TEST_F(ShellTest, ANewToastReplacesTheShownOne) {
+    showWindow();
+    c.toast("first");
+    c.toast("second");
+    QTest::qWait(20);
+    EXPECT_EQ(toastText(), "second");
+    EXPECT_EQ(shell->findChildren<QFrame*>("toast").size(), 1);
+    EXPECT_EQ(shell->toasts().current()->width(), ToastStrip::width);
+    EXPECT_TRUE(shell->toasts().current()->isVisible());
+}
+
+TEST_F(ShellTest, ToastsWithoutPathGoAwayThoseWithAPathWaitForTheirAction) {
+    std::vector<QStringList> launched;
+    const ProgramLauncher previous =
+        setProgramLauncher([&](const QString& program, const QStringList& args) {
+            launched.push_back(QStringList{program} + args);
+            return true;
+        });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    shell->toasts().setTimeout(60ms);
+    showWindow();
+    c.toast("Screenshot copied");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText() == "Screenshot copied"; }));
+    EXPECT_FALSE(shell->toasts().current()->findChild<QPushButton*>("toastAction"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->toasts().current(); }, 2000));
+
+    Settings::instance().update({.lang = "fr"});
+    const QString file = folders.filePath("Capture.png");
+    c.toast("Capture enregistrée", file);
+    QTest::qWait(200);
+    ASSERT_EQ(toastText(), "Capture enregistrée") << "no timeout with an action";
+    auto* show = shell->toasts().current()->findChild<QPushButton*>("toastAction");
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->text(), "Afficher");
+    show->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->toasts().current(); }, 2000));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], QStringList({"xdg-open", folders.path()}));
+    setProgramLauncher(previous);
+}
+
+TEST_F(ShellTest, ToastsBeforeTheShellWasShownAreNotShown) {
+    c.toast("too early");
+    QTest::qWait(20);
+    showWindow();
+    QTest::qWait(20);
+    EXPECT_FALSE(shell->toasts().current());
+}
+
+}  // namespace
+}  // namespace velto
