@@ -17,7 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # run-time services and tools
   xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick
-  pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils
+  pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils dbus
   # fonts
   fonts-noto-core fonts-dejavu-core fonts-material-design-icons-iconfont
 )
