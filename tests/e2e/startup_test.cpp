@@ -51,6 +51,24 @@ protected:
         return found;
     }
 
+    static bool waitForActive(const QString& window, int timeoutMs = 10000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (runTool("xdotool", {"getactivewindow"}) == window) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Asks again when a late activation has brought the window back.
+    bool minimise(const QString& window) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            runTool("xdotool", {"windowminimize", window});
+            if (waitForWindows(0, 3000).isEmpty()) return true;
+        }
+        return false;
+    }
+
     QTemporaryDir runtime, data;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     std::vector<QProcess*> processes;
@@ -82,8 +100,10 @@ TEST_F(Startup, ShowsOneCentredWindowAndASecondStartOnlyBringsItBack) {
     EXPECT_NEAR(g.center().x(), screen.width() / 2, 2);
     EXPECT_NEAR(g.center().y(), screen.height() / 2, 40) << "centred in the visible area";
 
-    runTool("xdotool", {"windowminimize", windows.first()});
-    ASSERT_TRUE(waitForWindows(0).isEmpty());
+    // Qt asks the window manager to activate a window once it is mapped; a minimise that
+    // arrives before that request is undone by it, so wait for the activation first.
+    EXPECT_TRUE(waitForActive(windows.first())) << "the main window is not active";
+    ASSERT_TRUE(minimise(windows.first()));
 
     QProcess* second = start();
     ASSERT_TRUE(second->waitForFinished(10000));
