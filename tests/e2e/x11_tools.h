@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStringList>
-
-#include <optional>
 
 namespace velto::e2e {
 
@@ -23,6 +23,17 @@ inline QStringList visibleWindows(const QString& title) {
     const QString out =
         runTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
     return out.isEmpty() ? QStringList() : out.split('\n');
+}
+
+// A window's outer rectangle in root coordinates, as the X server reports it.
+inline QRect geometryOf(const QString& window) {
+    const QString info = runTool("xwininfo", {"-id", window});
+    auto field = [&](const char* name) {
+        const auto m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(name)).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -99999;
+    };
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height")};
 }
 
 }  // namespace velto::e2e

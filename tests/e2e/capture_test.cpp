@@ -1,0 +1,166 @@
+// The screenshot flow of the whole program under a real X server: hotkey, drag, Enter, then the
+// file and the clipboard hold exactly the pixels that were on the screen; Escape gives the window
+// back its place.
+#include "app_session.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace velto::e2e {
+namespace {
+
+// A pattern where neighbouring pixels differ, so any shift or scaling shows.
+QImage patternImage(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, (x * y) & 255));
+    return image;
+}
+
+class PatternWindow : public QWidget {
+public:
+    explicit PatternWindow(QImage image) : image_(std::move(image)) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setFixedSize(image_.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
+
+private:
+    QImage image_;
+};
+
+QStringList pngFilesUnder(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+}
+
+QImage clipboardPng() {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+    if (!xclip.waitForFinished(5000)) return {};
+    return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+}
+
+QImage windowImage(const QString& window) {
+    QProcess import;
+    import.start("import", {"-window", window, "png:-"});
+    if (!import.waitForFinished(10000)) return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+// The toast is a strip of one colour, 460 pixels wide, 16 pixels above the window's bottom edge.
+bool showsToast(const QImage& window) {
+    if (window.isNull()) return false;
+    const int y = window.height() - 16 - 4;
+    const int centre = window.width() / 2;
+    const QRgb strip = window.pixel(centre, y);
+    if (strip == window.pixel(8, y)) return false;
+    int same = 0;
+    for (int x = centre - 200; x < centre + 200; ++x) same += window.pixel(x, y) == strip;
+    return same >= 380;
+}
+
+void drag(QPoint from, QPoint to) {
+    runTool("xdotool",
+            {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    pause(100);
+    const QPoint middle = (from + to) / 2;
+    runTool("xdotool", {"mousemove", QString::number(middle.x()), QString::number(middle.y())});
+    pause(50);
+    runTool("xdotool",
+            {"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+}
+
+class Capture : public AppSession {
+protected:
+    void SetUp() override {
+        AppSession::SetUp();
+        // Clear of the centred main window, so it never has to be repainted under it.
+        pattern.move(20, 20);
+        pattern.show();
+        ASSERT_TRUE(waitUntil([&] {
+            return pattern.isVisible() &&
+                   geometryOf(patternId()).topLeft() != QPoint(-99999, -99999);
+        }));
+        start();
+        const QStringList windows = waitForWindows(1);
+        ASSERT_EQ(windows.size(), 1) << "the main window did not appear";
+        window = windows.first();
+        ASSERT_TRUE(waitForActive(window));
+        placed = geometryOf(window);
+        pictures = QDir(home.path()).filePath("Pictures");
+    }
+
+    QString patternId() const { return QString::number(pattern.winId()); }
+
+    // The window system may give the main window a new id when its decorations change, so it
+    // is found by its title each time.
+    static QRect mainWindowGeometry() {
+        const QStringList windows = visibleWindows(appTitle);
+        return windows.size() == 1 ? geometryOf(windows.first()) : QRect();
+    }
+
+    // The main window covers the whole monitor while the overlay is up.
+    static bool waitForOverlay() {
+        return waitUntil([] { return mainWindowGeometry() == QRect(0, 0, 1920, 1080); });
+    }
+
+    const QImage shown = patternImage({320, 120});
+    PatternWindow pattern{shown};
+    QString window;
+    QRect placed;
+    QString pictures;
+};
+
+TEST_F(Capture, DraggedRegionIsSavedAndCopiedPixelForPixel) {
+    const QPoint origin = geometryOf(patternId()).topLeft();
+    runTool("xdotool", {"key", "ctrl+shift+a"});
+    ASSERT_TRUE(waitForOverlay()) << "the overlay did not cover the monitor";
+    pause(300);
+
+    const QRect region(origin + QPoint(30, 20), QSize(200, 80));
+    drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+    pause(200);
+    runTool("xdotool", {"key", "Return"});
+
+    QStringList files;
+    ASSERT_TRUE(waitUntil([&] { return !(files = pngFilesUnder(pictures)).isEmpty(); }))
+        << "no PNG was written under " << pictures.toStdString();
+    ASSERT_EQ(files.size(), 1);
+    const QImage expected = shown.copy(QRect(QPoint(30, 20), region.size()));
+    QImage saved;
+    ASSERT_TRUE(waitUntil([&] { return saved.load(files.first()); }));
+    EXPECT_EQ(saved.size(), region.size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expected) << "saved pixels differ";
+
+    const QImage copied = clipboardPng();
+    EXPECT_EQ(copied.size(), region.size());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), expected) << "clipboard pixels differ";
+
+    EXPECT_TRUE(waitUntil([&] { return mainWindowGeometry() == placed; }))
+        << "the window is back where it was, now showing the picture";
+    EXPECT_TRUE(waitUntil([&] {
+        return showsToast(windowImage(visibleWindows(appTitle).value(0)));
+    })) << "no toast over the picture";
+}
+
+TEST_F(Capture, EscapeGivesTheWindowBackItsPlaceAndSize) {
+    runTool("xdotool", {"key", "ctrl+shift+a"});
+    ASSERT_TRUE(waitForOverlay()) << "the overlay did not cover the monitor";
+    pause(300);
+    runTool("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return mainWindowGeometry() == placed; }));
+    EXPECT_FALSE(showsToast(windowImage(visibleWindows(appTitle).value(0))));
+    EXPECT_TRUE(pngFilesUnder(pictures).isEmpty()) << "a cancelled selection saves nothing";
+}
+
+}  // namespace
+}  // namespace velto::e2e
