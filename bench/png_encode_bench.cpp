@@ -101,15 +101,26 @@ const Variant kVariants[] = {
 
 // Everything the cases use lives here, so their buffers stay warm between rounds.
 struct Subjects {
-    explicit Subjects(const Picture& p) : picture(p) {}
+    explicit Subjects(const Picture& p) : picture(p) {
+        // Two pictures that differ in one byte, taken in turn, so that every round encodes anew.
+        const QByteArray bytes(reinterpret_cast<const char*>(p.pixels), qsizetype(p.w) * p.h * 4);
+        QByteArray other = bytes;
+        other[0] = char(~other[0]);
+        turns[0] = {velto::channel::Bytes(bytes), p.w, p.h, false};
+        turns[1] = {velto::channel::Bytes(other), p.w, p.h, false};
+    }
+    const velto::host::Picture& nextTurn() { return turns[turn ^= 1]; }
 
     Picture picture;
     std::vector<uint8_t> libpngOut;
     PngEncoder chosen;
     std::vector<std::unique_ptr<PngEncoder>> variants;
     velto::host::JpegEncoder jpeg;
+    velto::host::Picture turns[2];
+    int turn = 0;
     velto::host::ImageFileWriter writer;
-    velto::host::ClipboardWriter clipboard;
+    velto::host::SharedPng filePng, clipboardPng;
+    velto::host::ClipboardWriter clipboard{clipboardPng};
     QTemporaryDir folder;
 };
 
@@ -140,15 +151,19 @@ std::vector<Case> makeCases(Subjects& s) {
     });
     for (const bool jpg : {false, true}) {
         const QString path = s.folder.filePath(jpg ? "shot.jpg" : "shot.png");
-        cases.emplace_back(other, jpg ? "ImageFileWriter::save JPEG" : "ImageFileWriter::save PNG",
+        cases.emplace_back(other,
+                           jpg ? "ImageFileWriter::saveJpeg" : "SharedPng + ImageFileWriter::write",
                            [&s, p, path, jpg] {
-                               s.writer.save(p.pixels, p.w, p.h, false, path, jpg);
+                               if (jpg)
+                                   s.writer.saveJpeg(p.pixels, p.w, p.h, false, path);
+                               else
+                                   s.writer.write(s.filePng.png(s.nextTurn()).result(), path);
                                return size_t(QFileInfo(path).size());
                            });
     }
     // The offscreen platform keeps the clipboard in the process: this times our side only.
-    cases.emplace_back(other, "ClipboardWriter::copyImage", [&s, p] {
-        s.clipboard.copyImage(p.pixels, p.w, p.h, false);
+    cases.emplace_back(other, "ClipboardWriter::copyImage, PNG read back", [&s] {
+        s.clipboard.copyImage(s.nextTurn());
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return size_t(data->data("image/png").size());
     });

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <cstring>
 #include <new>
+#include <optional>
 
 #include "pixel_rows.h"
 
@@ -13,44 +13,57 @@ namespace velto::host {
 
 namespace {
 
-// Room for size bytes in bytes, reusing its memory unless someone else still shares it.
-char* reserveBytes(QByteArray& bytes, size_t size) {
-    if (bytes.isDetached()) {
-        bytes.resize(qsizetype(size));
-    } else {
-        bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+const QString pngType = QStringLiteral("image/png");
+const QString bmpType = QStringLiteral("image/bmp");
+
+// The clipboard content: both encodings are produced only when a program asks for them.
+class PictureMimeData : public QMimeData {
+public:
+    PictureMimeData(Picture picture, QFuture<QByteArray> png)
+        : picture_(std::move(picture)), png_(std::move(png)) {}
+
+    QStringList formats() const override { return {pngType, bmpType}; }
+    bool hasFormat(const QString& type) const override {
+        return type == pngType || type == bmpType;
     }
-    return bytes.data();
-}
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type == pngType) return png_.result();
+        if (type == bmpType) return bmp();
+        return {};
+    }
+
+private:
+    QByteArray bmp() const {
+        if (!bmp_) {
+            bmp_ = QByteArray();
+            try {
+                const auto size = bmpFileSize(picture_.w, picture_.h);
+                QByteArray file(qsizetype(size.value_or(0)), Qt::Uninitialized);
+                if (size && writeBmpFile(picture_.pixels.data(), picture_.w, picture_.h,
+                                         picture_.rgba, reinterpret_cast<uint8_t*>(file.data())))
+                    bmp_ = std::move(file);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        return *bmp_;
+    }
+
+    Picture picture_;
+    QFuture<QByteArray> png_;
+    mutable std::optional<QByteArray> bmp_;
+};
 
 }  // namespace
 
-bool ClipboardWriter::copyImage(const uint8_t* pixels, int w, int h, bool rgba) {
-    Encoded& encoded = _buffers[_next];
-    try {
-        if (!encode(pixels, w, h, rgba, encoded)) return false;
-    } catch (const std::bad_alloc&) {
+bool ClipboardWriter::copyImage(const Picture& picture) {
+    if (picture.w <= 0 || picture.h <= 0 || !bmpFileSize(picture.w, picture.h) ||
+        picture.pixels.size() < qsizetype(picture.w) * picture.h * 4)
         return false;
-    }
-    _next ^= 1;
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("image/png"), encoded.png);
-    mime->setData(QStringLiteral("image/bmp"), encoded.bmp);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setMimeData(mime, QClipboard::Clipboard);
+    clipboard->setMimeData(new PictureMimeData(picture, png_.png(picture)), QClipboard::Clipboard);
     return clipboard->ownsClipboard();
-}
-
-bool ClipboardWriter::encode(const uint8_t* pixels, int w, int h, bool rgba, Encoded& out) {
-    const auto bmpSize = bmpFileSize(w, h);
-    if (!bmpSize || !_png.encode(pixels, w, h, rgba)) return false;
-    char* png = reserveBytes(out.png, _png.size());
-    for (const auto piece : _png.pieces()) {
-        std::memcpy(png, piece.data(), piece.size());
-        png += piece.size();
-    }
-    char* bmp = reserveBytes(out.bmp, *bmpSize);
-    return writeBmpFile(pixels, w, h, rgba, reinterpret_cast<uint8_t*>(bmp));
 }
 
 }  // namespace velto::host

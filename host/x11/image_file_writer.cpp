@@ -13,20 +13,18 @@ bool writeAll(QSaveFile& file, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-bool ImageFileWriter::save(const uint8_t* pixels, int w, int h, bool rgba, const QString& path,
-                           bool jpg) {
+bool ImageFileWriter::write(const QByteArray& bytes, const QString& path) {
+    if (bytes.isEmpty()) return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool ImageFileWriter::saveJpeg(const uint8_t* pixels, int w, int h, bool rgba,
+                               const QString& path) {
     // Opened first: a missing or unwritable folder fails before the encoding work.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (jpg) {
-        if (!_jpeg.encode(pixels, w, h, rgba) || !writeAll(file, _jpeg.bytes())) return false;
-    } else {
-        if (!_png.encode(pixels, w, h, rgba)) return false;
-        for (const auto piece : _png.pieces()) {
-            if (!writeAll(file, piece)) return false;
-        }
-    }
-    return file.commit();
+    return _jpeg.encode(pixels, w, h, rgba) && writeAll(file, _jpeg.bytes()) && file.commit();
 }
 
 }  // namespace velto::host

@@ -1,27 +1,28 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 
 #include "jpeg_encoder.h"
-#include "png_encoder.h"
 
 namespace velto::host {
 
-// Saves 32-bit pixels (w × h, rows from the top, B,G,R,A unless rgba) as a 24-bit PNG, or JPEG
-// when jpg is set, whatever the path's extension. The file is written under a temporary name in
-// the target folder, flushed to disk and renamed into place, so a failure leaves any earlier file
-// as it was and no partial file behind.
-//
-// One instance lives for the process and keeps the encoders' buffers between calls. save is
-// synchronous and meant for a worker thread; it is not re-entrant: one call at a time.
+// Writes picture files whole or not at all: under a temporary name in the target folder, flushed
+// to disk and renamed into place, so a failure leaves any earlier file as it was and no partial
+// file behind.
 class ImageFileWriter {
 public:
-    bool save(const uint8_t* pixels, int w, int h, bool rgba, const QString& path, bool jpg);
+    // An encoded file (the PNG comes from SharedPng); an empty one is refused.
+    static bool write(const QByteArray& file, const QString& path);
+
+    // 32-bit pixels (w × h, rows from the top, B,G,R,A unless rgba) as a JPEG of quality 0.92.
+    // Synchronous and meant for a worker thread; it keeps the encoder's buffers between calls and
+    // is not re-entrant: one call at a time.
+    bool saveJpeg(const uint8_t* pixels, int w, int h, bool rgba, const QString& path);
 
 private:
-    PngEncoder _png;
     JpegEncoder _jpeg;
 };
 

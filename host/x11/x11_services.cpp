@@ -58,12 +58,12 @@ Value foldersReply() {
                {"videos", knownFolder(KnownFolder::videos)}};
 }
 
-// The pixels of a picture call, when they hold at least w × h × 4 bytes.
-std::optional<channel::Bytes> picturePixels(const CallArgs& args) {
+// The picture of a picture call, when its pixels hold at least w × h × 4 bytes.
+std::optional<Picture> pictureOf(const CallArgs& args) {
     const int64_t w = args.integer("w"), h = args.integer("h");
     auto pixels = args.bytes("pixels");
     if (!pixels || w <= 0 || h <= 0 || pixels->size() < w * h * 4) return std::nullopt;
-    return pixels;
+    return Picture{*pixels, int(w), int(h), args.boolean("rgba", false)};
 }
 
 // The Linux (X11, PulseAudio) services behind the channel methods.
@@ -85,7 +85,8 @@ private:
     FrameWindow frame_;
     HotkeyGrabber hotkeys_;
     ScreenCapture screen_{scaleOf};
-    ClipboardWriter clipboard_;
+    SharedPng png_;
+    ClipboardWriter clipboard_{png_};
     ImageFileWriter files_;
     LoopbackRecorder loopback_;
 };
@@ -136,15 +137,20 @@ void X11Services::addWindowMethods(NativeBridge& bridge) {
 }
 
 // Items that are not integers make their triple fail; the others are registered as given.
-// Starts the encoding on a worker; the future keeps its own reference to the pixels. Built outside
-// the coroutine: GCC 12 destroys a closure temporary inside a co_await expression twice.
+// Encodes and writes on workers; the futures keep their own reference to the pixels. A PNG of
+// the picture just copied is not encoded again. Built outside the coroutine: GCC 12 destroys a
+// closure temporary inside a co_await expression twice.
 QFuture<bool> X11Services::saveInBackground(const CallArgs& args) {
-    const auto pixels = picturePixels(args);
-    if (!pixels) return QtFuture::makeReadyFuture(false);
-    const int w = args.integer("w"), h = args.integer("h");
-    const bool rgba = args.boolean("rgba", false), jpg = args.boolean("jpg", false);
-    return QtConcurrent::run([this, pixels = *pixels, w, h, rgba, path = args.string("path"), jpg] {
-        return files_.save(pixels.data(), w, h, rgba, path, jpg);
+    const auto picture = pictureOf(args);
+    if (!picture) return QtFuture::makeReadyFuture(false);
+    const QString path = args.string("path");
+    if (args.boolean("jpg", false)) {
+        return QtConcurrent::run([this, picture = *picture, path] {
+            return files_.saveJpeg(picture.pixels.data(), picture.w, picture.h, picture.rgba, path);
+        });
+    }
+    return png_.png(*picture).then(QtFuture::Launch::Async, [path](const QByteArray& file) {
+        return ImageFileWriter::write(file, path);
     });
 }
 
@@ -178,10 +184,8 @@ void X11Services::addScreenMethods(NativeBridge& bridge) {
 
 void X11Services::addFileMethods(NativeBridge& bridge) {
     bridge.addMethod("copyImage", [this](const CallArgs& args) -> QCoro::Task<Value> {
-        const auto pixels = picturePixels(args);
-        const bool copied =
-            pixels && clipboard_.copyImage(pixels->data(), args.integer("w"), args.integer("h"),
-                                           args.boolean("rgba", false));
+        const auto picture = pictureOf(args);
+        const bool copied = picture && clipboard_.copyImage(*picture);
         co_return copied;
     });
     // Encoding a 4K picture takes about 0.1 s: it runs on a worker so the window keeps painting.

@@ -56,16 +56,22 @@ void expectClipboardHolds(const std::vector<uint8_t>& bgra, int w, int h) {
     EXPECT_TRUE(readClipboard("image/bmp") == bmpFile(bgra, w, h)) << "image/bmp differs";
 }
 
+Picture pictureOf(const std::vector<uint8_t>& pixels, int w, int h, bool rgba = false) {
+    const QByteArray bytes(reinterpret_cast<const char*>(pixels.data()), qsizetype(pixels.size()));
+    return {channel::Bytes(bytes), w, h, rgba};
+}
+
 class ClipboardWriterTest : public testing::Test {
 protected:
-    ClipboardWriter _writer;
+    SharedPng _png;
+    ClipboardWriter _writer{_png};
 };
 
 TEST_F(ClipboardWriterTest, OffersALargePictureAsPngAndBmpToOtherPrograms) {
     // 1920 × 1080 is about 6 MB of bitmap: served in increments, not in one property.
     const int w = 1920, h = 1080;
     const auto bgra = test::makeBgraPicture(w, h, 21);
-    ASSERT_TRUE(_writer.copyImage(bgra.data(), w, h, false));
+    ASSERT_TRUE(_writer.copyImage(pictureOf(bgra, w, h)));
 
     const QByteArray targets = readClipboard("TARGETS");
     EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
@@ -81,32 +87,33 @@ TEST_F(ClipboardWriterTest, OffersALargePictureAsPngAndBmpToOtherPrograms) {
 TEST_F(ClipboardWriterTest, BgraAndRgbaOfTheSamePictureGiveIdenticalBytes) {
     const int w = 333, h = 101;  // odd width: padded bitmap rows
     const auto bgra = test::makeBgraPicture(w, h, 8);
-    ASSERT_TRUE(_writer.copyImage(bgra.data(), w, h, false));
+    ASSERT_TRUE(_writer.copyImage(pictureOf(bgra, w, h)));
     const QByteArray pngFromBgra = readClipboard("image/png");
     const QByteArray bmpFromBgra = readClipboard("image/bmp");
-    ASSERT_TRUE(_writer.copyImage(test::toRgba(bgra).data(), w, h, true));
+    ASSERT_TRUE(_writer.copyImage(pictureOf(test::toRgba(bgra), w, h, true)));
     EXPECT_FALSE(pngFromBgra.isEmpty());
     EXPECT_TRUE(readClipboard("image/png") == pngFromBgra);
     EXPECT_TRUE(readClipboard("image/bmp") == bmpFromBgra);
 }
 
-TEST_F(ClipboardWriterTest, EachCopyReplacesTheLastWhileItsBuffersAreReused) {
-    // Three copies cycle through both buffer pairs; a buffer refilled while the clipboard still
-    // served it would show up as the wrong picture.
+TEST_F(ClipboardWriterTest, EachCopyReplacesTheLast) {
+    // The encoder's buffers are reused between pictures; a buffer refilled while the clipboard
+    // still served it would show up as the wrong picture.
     const int sizes[][2] = {{640, 480}, {200, 900}, {641, 479}, {640, 480}};
     uint32_t seed = 30;
     for (const auto& [w, h] : sizes) {
         const auto bgra = test::makeBgraPicture(w, h, ++seed);
-        ASSERT_TRUE(_writer.copyImage(bgra.data(), w, h, false));
+        ASSERT_TRUE(_writer.copyImage(pictureOf(bgra, w, h)));
         expectClipboardHolds(bgra, w, h);
     }
 }
 
 TEST_F(ClipboardWriterTest, APictureItCannotEncodeLeavesTheClipboardAsItWas) {
     const auto bgra = test::makeBgraPicture(50, 40, 3);
-    ASSERT_TRUE(_writer.copyImage(bgra.data(), 50, 40, false));
-    EXPECT_FALSE(_writer.copyImage(bgra.data(), 0, 40, false));
-    EXPECT_FALSE(_writer.copyImage(nullptr, 50, 40, false));
+    ASSERT_TRUE(_writer.copyImage(pictureOf(bgra, 50, 40)));
+    EXPECT_FALSE(_writer.copyImage(pictureOf(bgra, 0, 40)));
+    EXPECT_FALSE(_writer.copyImage(pictureOf(bgra, 50, 41)));
+    EXPECT_FALSE(_writer.copyImage({}));
     expectClipboardHolds(bgra, 50, 40);
 }
 

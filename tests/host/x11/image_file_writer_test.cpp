@@ -1,4 +1,5 @@
 #include "host/x11/image_file_writer.h"
+#include "host/x11/shared_png.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -77,7 +78,15 @@ protected:
     }
 
     bool save(const QString& target, bool jpg = false) {
-        return _writer.save(_picture.data(), kWidth, kHeight, false, target, jpg);
+        return saveAs(kWidth, kHeight, target, jpg);
+    }
+
+    bool saveAs(int w, int h, const QString& target, bool jpg) {
+        if (jpg) return _writer.saveJpeg(_picture.data(), w, h, false, target);
+        const QByteArray pixels(reinterpret_cast<const char*>(_picture.data()),
+                                qsizetype(_picture.size()));
+        QFuture<QByteArray> png = _png.png({channel::Bytes(pixels), w, h, false});
+        return ImageFileWriter::write(png.result(), target);
     }
 
     // The save must fail and leave the folder, and the file already at target, as they were.
@@ -94,6 +103,7 @@ protected:
     static constexpr int kHeight = 200;
     QTemporaryDir _dir;
     ImageFileWriter _writer;
+    SharedPng _png;
     std::vector<uint8_t> _picture = test::makeBgraPicture(kWidth, kHeight, 4);
     QStringList _readOnly;
 };
@@ -177,12 +187,12 @@ TEST_F(ImageFileWriterTest, AnEncoderFailureLeavesNothingBehindAndTheWriterGoesO
         int h;
         bool jpg;
     };
-    // Empty pictures, a PNG row too long for one deflate call, a JPEG beyond 65500 pixels: all
-    // refused before any pixel is read, so the one-pixel buffer is enough.
+    // Empty pictures, a PNG larger than its pixels, a JPEG beyond 65500 pixels: all refused
+    // before any file is written.
     const Case cases[] = {{0, 1, false}, {0, 1, true}, {400'000'000, 1, false}, {70000, 1, true}};
     for (const Case& c : cases) {
         for (const QString& name : {QString("shot.png"), QString("new.png")}) {
-            EXPECT_FALSE(_writer.save(_picture.data(), c.w, c.h, false, path(name), c.jpg));
+            EXPECT_FALSE(saveAs(c.w, c.h, path(name), c.jpg)) << c.w << " " << c.jpg;
         }
     }
     EXPECT_EQ(listing(_dir.path()), before);

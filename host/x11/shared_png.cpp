@@ -1,0 +1,58 @@
+#include "shared_png.h"
+
+#include <QtConcurrent>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "png_encoder.h"
+
+namespace velto::host {
+
+bool samePicture(const Picture& a, const Picture& b) {
+    if (a.w != b.w || a.h != b.h || a.rgba != b.rgba || a.pixels.size() != b.pixels.size())
+        return false;
+    return a.pixels.data() == b.pixels.data() ||
+           std::memcmp(a.pixels.data(), b.pixels.data(), size_t(a.pixels.size())) == 0;
+}
+
+// The encoder keeps its large buffers between pictures; the lock lets a new picture wait for
+// the one still being encoded instead of sharing those buffers with it.
+struct SharedPng::Worker {
+    std::mutex lock;
+    PngEncoder encoder;
+
+    QByteArray encode(const Picture& picture) {
+        const std::lock_guard hold(lock);
+        try {
+            if (!encoder.encode(picture.pixels.data(), picture.w, picture.h, picture.rgba))
+                return {};
+            QByteArray file(qsizetype(encoder.size()), Qt::Uninitialized);
+            char* out = file.data();
+            for (const auto piece : encoder.pieces()) {
+                std::memcpy(out, piece.data(), piece.size());
+                out += piece.size();
+            }
+            return file;
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    }
+};
+
+SharedPng::SharedPng() : worker_(std::make_shared<Worker>()) {}
+
+SharedPng::~SharedPng() = default;
+
+QFuture<QByteArray> SharedPng::png(const Picture& picture) {
+    if (last_ && samePicture(*last_, picture)) return encoded_;
+    if (picture.w <= 0 || picture.h <= 0 ||
+        picture.pixels.size() < qsizetype(picture.w) * picture.h * 4)
+        return QtFuture::makeReadyFuture(QByteArray());
+    last_ = picture;
+    encoded_ = QtConcurrent::run([worker = worker_, picture] { return worker->encode(picture); });
+    return encoded_;
+}
+
+}  // namespace velto::host
