@@ -58,10 +58,10 @@ int main() {
 
     int copies = 0;
     const double roundTrip = median([&] {
-        const QByteArray message = encodeReply(Reply::success(captureReply(pixels)));
+        const Message message = encodeReply(Reply::success(captureReply(pixels)));
         const Reply back = decodeReply(message);
         const Bytes& got = *back.value.find("pixels")->asBytes();
-        copies = (inside(got.data(), source) ? 0 : 1) + (inside(got.data(), message) ? 0 : 1);
+        copies = inside(got.data(), source) ? 0 : 1;
     });
 
     std::printf("capture reply round trip, %dx%d BGRA (%.1f MB), median of %d:\n", width, height,

@@ -24,6 +24,11 @@ public:
         return b;
     }
 
+    // A view of [offset, offset + size) of this view; the caller guarantees the range lies inside.
+    Bytes mid(qsizetype offset, qsizetype size) const {
+        return slice(owner_, offset_ + offset, size);
+    }
+
     const uint8_t* data() const {
         return reinterpret_cast<const uint8_t*>(owner_.constData()) + offset_;
     }

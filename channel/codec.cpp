@@ -2,8 +2,10 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace velto::channel {
 namespace {
@@ -27,64 +29,16 @@ enum ReplyTag : uint8_t { replySuccess = 0, replyError = 1, replyNotImplemented 
 // Deep enough for any real message, shallow enough that hostile nesting cannot exhaust the stack.
 constexpr int maxDepth = 64;
 
-qsizetype varintSize(uint64_t n) {
-    qsizetype size = 1;
-    while (n >= 0x80) {
-        n >>= 7;
-        ++size;
-    }
-    return size;
-}
-
-// Strings are short (method names, keys, paths), so measuring by converting is cheap and can
-// never disagree with what the writer emits.
-qsizetype stringSize(const QString& s) {
-    return s.toUtf8().size();
-}
-
-qsizetype encodedSize(const Value& v) {
-    switch (v.kind()) {
-        case Value::Kind::null:
-        case Value::Kind::boolean:
-            return 1;
-        case Value::Kind::int32:
-            return 5;
-        case Value::Kind::int64:
-        case Value::Kind::float64:
-            return 9;
-        case Value::Kind::string: {
-            const qsizetype n = stringSize(*v.asString());
-            return 1 + varintSize(n) + n;
-        }
-        case Value::Kind::bytes: {
-            const qsizetype n = v.asBytes()->size();
-            return 1 + varintSize(n) + n;
-        }
-        case Value::Kind::list: {
-            qsizetype n = 1 + varintSize(v.asList()->size());
-            for (const Value& item : *v.asList()) n += encodedSize(item);
-            return n;
-        }
-        case Value::Kind::map: {
-            qsizetype n = 1 + varintSize(v.asMap()->size());
-            for (const auto& [key, item] : *v.asMap()) {
-                const qsizetype k = stringSize(key);
-                n += varintSize(k) + k + encodedSize(item);
-            }
-            return n;
-        }
-    }
-    return 0;
-}
+// Byte values at least this long become parts of their own instead of being copied.
+constexpr qsizetype sharedBytesMin = 64 * 1024;
 
 class Writer {
 public:
-    explicit Writer(qsizetype size) : out_(size, Qt::Uninitialized), p_(out_.data()) {}
+    Writer() { head_.reserve(256); }
 
-    void byte(uint8_t b) { *p_++ = static_cast<char>(b); }
+    void byte(uint8_t b) { head_.append(static_cast<char>(b)); }
     void raw(const void* data, qsizetype n) {
-        if (n > 0) std::memcpy(p_, data, n);
-        p_ += n;
+        if (n > 0) head_.append(static_cast<const char*>(data), n);
     }
     template <typename T>
     void fixed(T v) {
@@ -103,16 +57,27 @@ public:
         varint(utf8.size());
         raw(utf8.constData(), utf8.size());
     }
+    void bytes(const Bytes& b) {
+        varint(b.size());
+        if (b.size() < sharedBytesMin) return raw(b.data(), b.size());
+        flush();
+        out_.append(b);
+    }
     void value(const Value& v);
 
-    QByteArray finish() {
-        Q_ASSERT(p_ == out_.data() + out_.size());
+    Message finish() {
+        flush();
         return std::move(out_);
     }
 
 private:
-    QByteArray out_;
-    char* p_;
+    void flush() {
+        if (head_.isEmpty()) return;
+        out_.append(Bytes(std::exchange(head_, QByteArray())));
+    }
+
+    QByteArray head_;
+    Message out_;
 };
 
 void Writer::value(const Value& v) {
@@ -135,8 +100,7 @@ void Writer::value(const Value& v) {
             return text(*v.asString());
         case Value::Kind::bytes:
             byte(tagBytes);
-            varint(v.asBytes()->size());
-            return raw(v.asBytes()->data(), v.asBytes()->size());
+            return bytes(*v.asBytes());
         case Value::Kind::list:
             byte(tagList);
             varint(v.asList()->size());
@@ -153,24 +117,24 @@ void Writer::value(const Value& v) {
     }
 }
 
+// Reads the wire form across the message's parts. A string or byte value that lies within one
+// part is taken from it in place (byte values as shared slices); one that spans parts is gathered.
 class Reader {
 public:
-    explicit Reader(const QByteArray& in)
-        : in_(in), p_(reinterpret_cast<const uint8_t*>(in.constData())), end_(p_ + in.size()) {}
+    explicit Reader(const Message& in) : parts_(in.parts()), remaining_(in.size()) { enter(0); }
 
-    qsizetype remaining() const { return end_ - p_; }
-    bool atEnd() const { return p_ == end_; }
+    bool atEnd() const { return remaining_ == 0; }
 
     uint8_t byte() {
         need(1);
+        settle();
+        --remaining_;
         return *p_++;
     }
     template <typename T>
     T fixed() {
-        need(sizeof(T));
         T v;
-        std::memcpy(&v, p_, sizeof v);
-        p_ += sizeof v;
+        read(&v, sizeof v);
         return v;
     }
     // A length or count: each counted item takes at least one byte, so it is bounded by what is
@@ -183,33 +147,78 @@ public:
             n |= uint64_t(b & 0x7f) << shift;
             if (!(b & 0x80)) break;
         }
-        if (n > uint64_t(remaining())) throw DecodeError("length exceeds the message");
+        if (n > uint64_t(remaining_)) throw DecodeError("length exceeds the message");
         return static_cast<qsizetype>(n);
     }
     QString text() {
         const qsizetype n = length();
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString s = decoder(QByteArrayView(p_, n));
+        QString s;
+        if (contiguous(n)) {
+            s = decoder(QByteArrayView(p_, n));
+            skip(n);
+        } else {
+            QByteArray gathered(n, Qt::Uninitialized);
+            read(gathered.data(), n);
+            s = decoder(gathered);
+        }
         if (decoder.hasError()) throw DecodeError("string is not UTF-8");
-        p_ += n;
         return s;
     }
     Bytes bytes() {
         const qsizetype n = length();
-        const qsizetype offset = p_ - reinterpret_cast<const uint8_t*>(in_.constData());
-        p_ += n;
-        return Bytes::slice(in_, offset, n);
+        if (n == 0) return {};
+        if (contiguous(n)) {
+            const Bytes& part = parts_[index_];
+            Bytes b = part.mid(p_ - part.data(), n);
+            skip(n);
+            return b;
+        }
+        QByteArray gathered(n, Qt::Uninitialized);
+        read(gathered.data(), n);
+        return Bytes(std::move(gathered));
     }
     Value value(int depth = 0);
 
 private:
     void need(qsizetype n) const {
-        if (remaining() < n) throw DecodeError("message is truncated");
+        if (remaining_ < n) throw DecodeError("message is truncated");
+    }
+    void enter(size_t index) {
+        index_ = index;
+        p_ = index < parts_.size() ? parts_[index].data() : nullptr;
+        end_ = index < parts_.size() ? p_ + parts_[index].size() : nullptr;
+    }
+    // Moves to the next part once this one is used up.
+    void settle() {
+        while (p_ == end_ && index_ + 1 < parts_.size()) enter(index_ + 1);
+    }
+    bool contiguous(qsizetype n) {
+        settle();
+        return end_ - p_ >= n;
+    }
+    void skip(qsizetype n) {
+        p_ += n;
+        remaining_ -= n;
+    }
+    void read(void* out, qsizetype n) {
+        need(n);
+        auto* to = static_cast<uint8_t*>(out);
+        while (n > 0) {
+            settle();
+            const qsizetype take = std::min<qsizetype>(n, end_ - p_);
+            std::memcpy(to, p_, size_t(take));
+            to += take;
+            n -= take;
+            skip(take);
+        }
     }
 
-    const QByteArray& in_;
-    const uint8_t* p_;
-    const uint8_t* end_;
+    const std::vector<Bytes>& parts_;
+    qsizetype remaining_;
+    size_t index_ = 0;
+    const uint8_t* p_ = nullptr;
+    const uint8_t* end_ = nullptr;
 };
 
 Value Reader::value(int depth) {
@@ -255,28 +264,27 @@ void expectEnd(const Reader& r) {
 
 }  // namespace
 
-QByteArray encodeValue(const Value& value) {
-    Writer w(encodedSize(value));
+Message encodeValue(const Value& value) {
+    Writer w;
     w.value(value);
     return w.finish();
 }
 
-Value decodeValue(const QByteArray& message) {
+Value decodeValue(const Message& message) {
     Reader r(message);
     Value v = r.value();
     expectEnd(r);
     return v;
 }
 
-QByteArray encodeCall(const MethodCall& call) {
-    const Value method(call.method);
-    Writer w(encodedSize(method) + encodedSize(call.argument));
-    w.value(method);
+Message encodeCall(const MethodCall& call) {
+    Writer w;
+    w.value(Value(call.method));
     w.value(call.argument);
     return w.finish();
 }
 
-MethodCall decodeCall(const QByteArray& message) {
+MethodCall decodeCall(const Message& message) {
     Reader r(message);
     Value method = r.value();
     if (!method.asString()) throw DecodeError("method name is not a string");
@@ -285,29 +293,26 @@ MethodCall decodeCall(const QByteArray& message) {
     return call;
 }
 
-QByteArray encodeReply(const Reply& reply) {
+Message encodeReply(const Reply& reply) {
+    Writer w;
     switch (reply.kind) {
-        case Reply::Kind::success: {
-            Writer w(1 + encodedSize(reply.value));
+        case Reply::Kind::success:
             w.byte(replySuccess);
             w.value(reply.value);
-            return w.finish();
-        }
-        case Reply::Kind::error: {
-            const Value code(reply.errorCode), message(reply.errorMessage);
-            Writer w(1 + encodedSize(code) + encodedSize(message));
+            break;
+        case Reply::Kind::error:
             w.byte(replyError);
-            w.value(code);
-            w.value(message);
-            return w.finish();
-        }
+            w.value(Value(reply.errorCode));
+            w.value(Value(reply.errorMessage));
+            break;
         case Reply::Kind::notImplemented:
+            w.byte(replyNotImplemented);
             break;
     }
-    return QByteArray(1, char(replyNotImplemented));
+    return w.finish();
 }
 
-Reply decodeReply(const QByteArray& message) {
+Reply decodeReply(const Message& message) {
     Reader r(message);
     Reply reply;
     switch (r.byte()) {

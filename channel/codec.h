@@ -1,5 +1,6 @@
 #pragma once
 
+#include "message.h"
 #include "value.h"
 
 #include <QByteArray>
@@ -36,14 +37,15 @@ struct Reply {
 };
 
 // The wire form: one tag byte per value, little-endian fixed-width numbers, and LEB128 lengths.
-// Encoding sizes the message first so that large byte arrays are copied exactly once.
-QByteArray encodeValue(const Value& value);
-Value decodeValue(const QByteArray& message);
+// Large byte values are not copied: the message shares them (see Message), and decoding hands
+// out slices of the message.
+Message encodeValue(const Value& value);
+Value decodeValue(const Message& message);
 
-QByteArray encodeCall(const MethodCall& call);
-MethodCall decodeCall(const QByteArray& message);
+Message encodeCall(const MethodCall& call);
+MethodCall decodeCall(const Message& message);
 
-QByteArray encodeReply(const Reply& reply);
-Reply decodeReply(const QByteArray& message);
+Message encodeReply(const Reply& reply);
+Reply decodeReply(const Message& message);
 
 }  // namespace velto::channel

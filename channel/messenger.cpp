@@ -17,11 +17,11 @@ void Messenger::setHandler(const QString& channel, Handler handler) {
         handlers_.erase(channel);
 }
 
-void Messenger::send(const QString& channel, QByteArray message, ReplyFn onReply) {
+void Messenger::send(const QString& channel, Message message, ReplyFn onReply) {
     // Replies come back through this end, queued, and are dropped if this end is gone by then.
     ReplyFn back;
     if (onReply) {
-        back = [self = QPointer<Messenger>(this), onReply](QByteArray reply) {
+        back = [self = QPointer<Messenger>(this), onReply](Message reply) {
             if (!self) return;
             QMetaObject::invokeMethod(
                 self, [onReply, reply = std::move(reply)] { onReply(reply); },
@@ -40,14 +40,14 @@ void Messenger::send(const QString& channel, QByteArray message, ReplyFn onReply
         Qt::QueuedConnection);
 }
 
-void Messenger::receive(const QString& channel, const QByteArray& message, ReplyFn reply) {
+void Messenger::receive(const QString& channel, const Message& message, ReplyFn reply) {
     const auto it = handlers_.find(channel);
     if (it == handlers_.end()) {
         if (reply) reply({});
         return;
     }
     // A handler that is told nobody waits still gets a callable reply.
-    it->second(message, reply ? std::move(reply) : ReplyFn([](QByteArray) {}));
+    it->second(message, reply ? std::move(reply) : ReplyFn([](Message) {}));
 }
 
 }  // namespace velto::channel

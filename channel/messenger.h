@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "message.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,18 +18,18 @@ namespace velto::channel {
 class Messenger : public QObject {
     Q_OBJECT
 public:
-    using ReplyFn = std::function<void(QByteArray)>;
-    using Handler = std::function<void(const QByteArray& message, ReplyFn reply)>;
+    using ReplyFn = std::function<void(Message)>;
+    using Handler = std::function<void(const Message& message, ReplyFn reply)>;
 
     static std::pair<std::unique_ptr<Messenger>, std::unique_ptr<Messenger>> createPair();
 
     void setHandler(const QString& channel, Handler handler);
-    // onReply is called with the encoded reply, or with an empty array when the peer has no
+    // onReply is called with the encoded reply, or with an empty message when the peer has no
     // handler for the channel or is gone. A null onReply sends without waiting for any answer.
-    void send(const QString& channel, QByteArray message, ReplyFn onReply = {});
+    void send(const QString& channel, Message message, ReplyFn onReply = {});
 
 private:
-    void receive(const QString& channel, const QByteArray& message, ReplyFn reply);
+    void receive(const QString& channel, const Message& message, ReplyFn reply);
 
     QPointer<Messenger> peer_;
     std::map<QString, Handler> handlers_;

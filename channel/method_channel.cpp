@@ -14,7 +14,7 @@ public:
     PendingReply() : state_(std::make_shared<State>()) {}
 
     Messenger::ReplyFn callback() const {
-        return [state = state_](QByteArray bytes) {
+        return [state = state_](Message bytes) {
             state->reply = decode(bytes);
             if (auto waiter = std::exchange(state->waiter, {})) waiter.resume();
         };
@@ -25,7 +25,7 @@ public:
     Reply await_resume() { return std::move(*state_->reply); }
 
 private:
-    static Reply decode(const QByteArray& bytes) {
+    static Reply decode(const Message& bytes) {
         if (bytes.isEmpty()) return Reply::notImplemented();
         try {
             return decodeReply(bytes);
@@ -60,7 +60,7 @@ void MethodChannel::setCallHandler(CallHandler handler) {
         messenger_.setHandler(name_, {});
         return;
     }
-    messenger_.setHandler(name_, [handler = std::move(handler)](const QByteArray& message,
+    messenger_.setHandler(name_, [handler = std::move(handler)](const Message& message,
                                                                 Messenger::ReplyFn reply) {
         MethodCall call;
         try {

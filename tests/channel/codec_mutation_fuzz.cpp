@@ -1,12 +1,14 @@
 // Feeds mutated real messages to every decoder for a bounded time. Under the sanitizer build any
 // out-of-bounds read or undefined behaviour aborts the run; a decoder may only succeed or throw
-// DecodeError. Decoded values must encode and decode back to the same bytes.
+// DecodeError. Decoded values must encode and decode back to the same bytes, and a message cut
+// into parts must decode as it does in one piece.
 #include "codec.h"
 #include "seed_messages.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 namespace {
@@ -41,16 +43,38 @@ QByteArray mutate(QByteArray m, std::mt19937_64& rng) {
     return m;
 }
 
-void check(const QByteArray& m, long& accepted) {
+// The value's wire form, or nothing when the message does not decode.
+std::optional<QByteArray> reencoded(const Message& m) {
     try {
-        const QByteArray once = encodeValue(decodeValue(m));
+        return encodeValue(decodeValue(m)).flatten();
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+Message cut(const QByteArray& m, std::mt19937_64& rng) {
+    const qsizetype a = qsizetype(rng() % (m.size() + 1));
+    const qsizetype b = a + qsizetype(rng() % (m.size() - a + 1));
+    Message parts;
+    parts.append(Bytes(m.left(a)));
+    parts.append(Bytes(m.mid(a, b - a)));
+    parts.append(Bytes(m.mid(b)));
+    return parts;
+}
+
+void check(const QByteArray& m, std::mt19937_64& rng, long& accepted) {
+    const auto once = reencoded(m);
+    if (once) {
         ++accepted;
         // Compared as bytes: a NaN never equals itself as a value.
-        if (encodeValue(decodeValue(once)) != once) {
+        if (reencoded(*once) != once) {
             std::fprintf(stderr, "re-encoding changed a value: %s\n", m.toHex().constData());
             std::abort();
         }
-    } catch (const DecodeError&) {
+    }
+    if (reencoded(cut(m, rng)) != once) {
+        std::fprintf(stderr, "a cut message decoded differently: %s\n", m.toHex().constData());
+        std::abort();
     }
     try {
         decodeCall(m);
@@ -76,7 +100,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 256; ++i, ++runs) {
             QByteArray m = seeds[rng() % seeds.size()];
             for (int depth = int(rng() % 3); depth >= 0; --depth) m = mutate(m, rng);
-            check(m, accepted);
+            check(m, rng, accepted);
         }
     }
     std::printf("codec mutation fuzz: %ld inputs in %d s, %ld decodes accepted, no faults\n", runs,

@@ -38,7 +38,7 @@ TEST(Codec, RoundTripsEveryKind) {
         Map{{"pixels", Bytes(QByteArray("abcd"))}, {"w", 1}, {"h", 1}, {"é", 2.5}},
     };
     for (const Value& v : cases)
-        EXPECT_EQ(roundTrip(v), v) << encodeValue(v).toHex().left(80).data();
+        EXPECT_EQ(roundTrip(v), v) << encodeValue(v).flatten().toHex().left(80).data();
 }
 
 TEST(Codec, IntegersKeepTheirWidth) {
@@ -47,12 +47,46 @@ TEST(Codec, IntegersKeepTheirWidth) {
     EXPECT_EQ(Value::integer(int64_t(1) << 40).kind(), Value::Kind::int64);
 }
 
-TEST(Codec, DecodedBytesShareTheMessage) {
-    const QByteArray message = encodeValue(Bytes(QByteArray(1 << 20, 'x')));
-    const Value v = decodeValue(message);
-    ASSERT_TRUE(v.asBytes());
-    const auto* start = reinterpret_cast<const uint8_t*>(message.constData());
-    EXPECT_TRUE(v.asBytes()->data() > start && v.asBytes()->data() < start + message.size());
+TEST(Codec, LargeBytesCrossWithoutACopy) {
+    const QByteArray frame(1 << 20, 'x');
+    const Value sent = Map{{"pixels", Bytes(frame)}, {"w", 512}};
+    const Message message = encodeValue(sent);
+    const Value got = decodeValue(message);
+    ASSERT_EQ(got, sent);
+    const Value* pixels = got.find("pixels");
+    ASSERT_TRUE(pixels && pixels->asBytes());
+    EXPECT_EQ(pixels->asBytes()->data(), reinterpret_cast<const uint8_t*>(frame.constData()));
+
+    // Received as one array, the bytes are a slice of that array.
+    const QByteArray wire = message.flatten();
+    const Value flat = decodeValue(wire);
+    const auto* start = reinterpret_cast<const uint8_t*>(wire.constData());
+    const uint8_t* data = flat.find("pixels")->asBytes()->data();
+    EXPECT_TRUE(data > start && data < start + wire.size());
+}
+
+// A message may arrive cut into parts anywhere, even inside a number or a string.
+TEST(Codec, DecodesTheSameWhereverTheMessageIsCut) {
+    const Value v = Map{{"path", "/home/é/Captures VELTO/x.png"},
+                        {"w", int64_t(1) << 40},
+                        {"pixels", Bytes(QByteArray("0123456789abcdef"))},
+                        {"scale", 1.25},
+                        {"windows", List{1, 2, 3, 4}},
+                        {"ok", true}};
+    const QByteArray wire = encodeValue(v).flatten();
+    for (qsizetype a = 0; a <= wire.size(); ++a) {
+        for (qsizetype b = a; b <= wire.size(); b += 7) {
+            Message parts;
+            parts.append(Bytes(wire.left(a)));
+            parts.append(Bytes(wire.mid(a, b - a)));
+            parts.append(Bytes(wire.mid(b)));
+            ASSERT_EQ(decodeValue(parts), v) << "cut at " << a << " and " << b;
+        }
+    }
+    Message truncated;
+    truncated.append(Bytes(wire.left(10)));
+    truncated.append(Bytes(wire.mid(10, wire.size() - 11)));
+    EXPECT_THROW(decodeValue(truncated), DecodeError);
 }
 
 TEST(Codec, CallsAndRepliesRoundTrip) {
@@ -92,7 +126,8 @@ TEST(Codec, RejectsMalformedMessages) {
     };
     for (const auto& [name, bytes] : cases) EXPECT_THROW(decodeValue(bytes), DecodeError) << name;
 
-    EXPECT_THROW(decodeCall(encodeValue(int32_t(1)) + encodeValue({})), DecodeError);
+    EXPECT_THROW(decodeCall(encodeValue(int32_t(1)).flatten() + encodeValue({}).flatten()),
+                 DecodeError);
     EXPECT_THROW(decodeReply(QByteArray::fromHex("09")), DecodeError);
     EXPECT_THROW(decodeReply(QByteArray::fromHex("01 03 01000000 00")), DecodeError);
 }

@@ -42,8 +42,8 @@ TEST(MethodChannel, MalformedCallGetsAnErrorReply) {
     });
     QByteArray reply;
     bool answered = false;
-    a->send("velto/native", QByteArray::fromHex("07ff"), [&](QByteArray r) {
-        reply = r;
+    a->send("velto/native", QByteArray::fromHex("07ff"), [&](Message r) {
+        reply = r.flatten();
         answered = true;
     });
     while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -10,7 +10,7 @@ std::vector<QByteArray> seedMessages() {
         Map{{"x", -1920}, {"y", 0},           {"w", 8},
             {"h", 4},     {"scale", 1.5},     {"cx", 3},
             {"cy", 2},    {"pixels", pixels}, {"windows", List{0, 0, 8, 4, 1, 1, 5, 3}}};
-    return {
+    const std::vector<Message> messages{
         encodeCall({"capture", {}}),
         encodeCall(
             {"cover", Map{{"x", 0}, {"y", 0}, {"w", 1920}, {"h", 1080}, {"activate", true}}}),
@@ -31,6 +31,9 @@ std::vector<QByteArray> seedMessages() {
         encodeReply(Reply::error("e", "message")),
         encodeReply(Reply::notImplemented()),
     };
+    std::vector<QByteArray> wires;
+    for (const Message& m : messages) wires.push_back(m.flatten());
+    return wires;
 }
 
 }  // namespace velto::channel
