@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -159,6 +160,27 @@ void pause(int ms) {
     spin([] { return false; }, ms);
 }
 
+// Notes when the main window is first exposed after `armed`, and when the paint that follows
+// has been handed to the X server (the next turn of the event loop).
+class ExposeWatch : public QObject {
+public:
+    void arm() { exposed = painted = {}; }
+    Clock::time_point exposed, painted;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Expose && o->isWindowType() && exposed == Clock::time_point{} &&
+            static_cast<QWindow*>(o)->isExposed())
+            exposed = Clock::now();
+        if (e->type() == QEvent::Paint && exposed != Clock::time_point{} &&
+            painted == Clock::time_point{})
+            QTimer::singleShot(0, this, [this] {
+                if (painted == Clock::time_point{}) painted = Clock::now();
+            });
+        return false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,11 +236,14 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&controller, &CaptureController::overlayFramePainted, &controller,
                      [&] { firstFrame = Clock::now(); });
-    Stats toOverlay, toPage, toFirstFrame, toScreen, toEditor;
+    ExposeWatch expose;
+    app.installEventFilter(&expose);
+    Stats toOverlay, toPage, toFirstFrame, toScreen, toExposed, toPainted, toEditor;
     for (int i = 0; i < runs; ++i) {
         slept = Ms(0);
         watch.start(underOverlay, dimmedWhite);
         const auto pressed = Clock::now();
+        expose.arm();
         bridge.sendHotkey(screenshotHotkey);
         if (!spin([&] { return watch.done() && !controller.busy(); })) {
             std::fprintf(stderr, "controller_bench: the overlay did not show\n");
@@ -228,6 +253,8 @@ int main(int argc, char** argv) {
         toPage.ms.push_back(Ms(pageBuilt - pressed).count() - slept.count());
         toFirstFrame.ms.push_back(Ms(firstFrame - pageBuilt).count());
         toScreen.ms.push_back(Ms(watch.at() - firstFrame).count());
+        toExposed.ms.push_back(Ms(expose.exposed - firstFrame).count());
+        toPainted.ms.push_back(Ms(expose.painted - expose.exposed).count());
 
         pause(100);
         QWidget* overlay =
@@ -251,6 +278,8 @@ int main(int argc, char** argv) {
     toPage.print("  of which: hide, grab, decode, page built");
     toFirstFrame.print("  of which: page built -> first frame");
     toScreen.print("  of which: first frame -> on screen");
+    toExposed.print("    first frame -> window exposed (cover, map)");
+    toPainted.print("    exposed -> painted and flushed");
     toEditor.print("confirm whole monitor -> editor on screen");
     return 0;
 }
