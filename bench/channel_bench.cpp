@@ -2,34 +2,17 @@
 // pixel bytes, and how many times the pixel bytes were copied.
 #include "codec.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "median_time.h"
+
 namespace {
 
 using namespace velto::channel;
-using Clock = std::chrono::steady_clock;
 
 constexpr int width = 3840, height = 2160, runs = 15;
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-template <typename F>
-double median(F&& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        t.push_back(ms(Clock::now() - start));
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 Value captureReply(const Bytes& pixels) {
     return Map{{"x", 0},      {"y", 0},           {"w", width},
@@ -50,14 +33,15 @@ int main() {
     const Bytes pixels(source);
     std::vector<char> warm(size);
 
-    const double memcpyWarm = median([&] { std::memcpy(warm.data(), source.constData(), size); });
-    const double memcpyFresh = median([&] {
+    const double memcpyWarm =
+        velto::bench::medianMs(runs, [&] { std::memcpy(warm.data(), source.constData(), size); });
+    const double memcpyFresh = velto::bench::medianMs(runs, [&] {
         QByteArray fresh(size, Qt::Uninitialized);
         std::memcpy(fresh.data(), source.constData(), size);
     });
 
     int copies = 0;
-    const double roundTrip = median([&] {
+    const double roundTrip = velto::bench::medianMs(runs, [&] {
         const Message message = encodeReply(Reply::success(captureReply(pixels)));
         const Reply back = decodeReply(message);
         const Bytes& got = *back.value.find("pixels")->asBytes();

@@ -10,27 +10,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "median_time.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int runs = 21;
-
-template <typename F>
-double medianMs(F&& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 void touch(const QString& file, const QDateTime& modified) {
     QFile f(file);
@@ -50,11 +37,11 @@ void fill(const QString& folder, int foreign, int captures) {
 void report(const char* what, const QString& images, const QString& videos) {
     velto::Library library;
     library.setFolders({images, videos});
-    const double listing = medianMs([&] {
+    const double listing = velto::bench::medianMs(runs, [&] {
         const auto l = velto::listCaptures(images, videos, velto::Library::maxItems);
         if (l.items.size() != velto::Library::maxItems) std::abort();
     });
-    const double refresh = medianMs([&] { QCoro::waitFor(library.refresh()); });
+    const double refresh = velto::bench::medianMs(runs, [&] { QCoro::waitFor(library.refresh()); });
     std::printf("%-44s listing %6.2f ms   refresh %6.2f ms\n", what, listing, refresh);
 }
 

@@ -5,29 +5,16 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "median_time.h"
+
 namespace {
 
 using namespace velto;
-using Clock = std::chrono::steady_clock;
 constexpr int width = 3840, height = 2160, runs = 15;
-
-template <typename F>
-double medianMs(F&& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 channel::Value captureReply() {
     QByteArray pixels(qsizetype(width) * height * 4, '\x7f');
@@ -47,15 +34,17 @@ channel::Value captureReply() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const channel::Value reply = captureReply();
-    const double build = medianMs([&] { Shot s(reply); });
+    const double build = velto::bench::medianMs(runs, [&] { Shot s(reply); });
     const Shot shot(reply);
-    const double decode = medianMs([&] {
+    const double decode = velto::bench::medianMs(runs, [&] {
         const QImage image = QCoro::waitFor(decodeBgra(shot.pixels(), width, height));
         if (image.constBits() != shot.pixels().data()) std::abort();
     });
-    const double full = medianMs([&] { shot.crop(QRectF(0, 0, width, height)); });
-    const double copied = medianMs([&] { shot.crop(QRectF(1, 1, width - 2, height - 2)); });
-    const double memcpyMs = medianMs([&] {
+    const double full =
+        velto::bench::medianMs(runs, [&] { shot.crop(QRectF(0, 0, width, height)); });
+    const double copied =
+        velto::bench::medianMs(runs, [&] { shot.crop(QRectF(1, 1, width - 2, height - 2)); });
+    const double memcpyMs = velto::bench::medianMs(runs, [&] {
         QByteArray out(shot.pixels().size(), Qt::Uninitialized);
         std::memcpy(out.data(), shot.pixels().data(), size_t(out.size()));
     });
