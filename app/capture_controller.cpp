@@ -27,14 +27,6 @@ QCoro::Task<> timerSleep(std::chrono::milliseconds wait) {
     co_await timer;
 }
 
-Monitor monitorOf(const Shot& shot) {
-    return Monitor(channel::Map{{"x", shot.x()},
-                                {"y", shot.y()},
-                                {"w", shot.w()},
-                                {"h", shot.h()},
-                                {"scale", shot.scale()}});
-}
-
 }  // namespace
 
 CaptureController::CaptureController(ControllerOptions options, QObject* parent)
@@ -150,7 +142,7 @@ QCoro::Task<> CaptureController::selected(QRectF rect) {
 QCoro::Task<> CaptureController::selectedSteps(QRect area) {
     const Shot shot = *shot_;
     if (selectingVideo_) {
-        const Monitor monitor = monitorOf(shot);
+        const Monitor monitor = shot.monitor();
         clearShot();
         co_await startRecording(monitor, int(shot.x()) + area.x(), int(shot.y()) + area.y(),
                                 area.width(), area.height());

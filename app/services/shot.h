@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytes.h"
+#include "monitor.h"
 #include "value.h"
 
 #include <QPointF>
@@ -22,11 +23,13 @@ public:
     // cover w × h throw ReplyError.
     explicit Shot(const channel::Value& reply);
 
-    int64_t x() const { return x_; }
-    int64_t y() const { return y_; }
-    int64_t w() const { return w_; }
-    int64_t h() const { return h_; }
-    double scale() const { return scale_; }
+    // The monitor the shot shows.
+    const Monitor& monitor() const { return monitor_; }
+    int64_t x() const { return monitor_.x(); }
+    int64_t y() const { return monitor_.y(); }
+    int64_t w() const { return monitor_.w(); }
+    int64_t h() const { return monitor_.h(); }
+    double scale() const { return monitor_.scale(); }
     QPointF cursor() const { return cursor_; }
     const channel::Bytes& pixels() const { return pixels_; }
     // Visible windows, topmost first.
@@ -39,8 +42,9 @@ public:
     channel::Bytes crop(const QRectF& rect) const;
 
 private:
-    int64_t x_, y_, w_, h_;
-    double scale_;
+    explicit Shot(const ReplyFields& fields);
+
+    Monitor monitor_;
     QPointF cursor_;
     channel::Bytes pixels_;
     std::vector<QRectF> windows_;
