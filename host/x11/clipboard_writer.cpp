@@ -58,9 +58,7 @@ private:
 }  // namespace
 
 bool ClipboardWriter::copyImage(const Picture& picture) {
-    if (picture.w <= 0 || picture.h <= 0 || !bmpFileSize(picture.w, picture.h) ||
-        picture.pixels.size() < qsizetype(picture.w) * picture.h * 4)
-        return false;
+    if (!holdsPixels(picture) || !bmpFileSize(picture.w, picture.h)) return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(new PictureMimeData(picture, png_.png(picture)), QClipboard::Clipboard);
     return clipboard->ownsClipboard();

@@ -10,6 +10,10 @@
 
 namespace velto::host {
 
+bool holdsPixels(const Picture& picture) {
+    return picture.w > 0 && picture.h > 0 && picture.pixels.size() / 4 / picture.w >= picture.h;
+}
+
 bool samePicture(const Picture& a, const Picture& b) {
     if (a.w != b.w || a.h != b.h || a.rgba != b.rgba || a.pixels.size() != b.pixels.size())
         return false;
@@ -47,9 +51,7 @@ SharedPng::~SharedPng() = default;
 
 QFuture<QByteArray> SharedPng::png(const Picture& picture) {
     if (last_ && samePicture(*last_, picture)) return encoded_;
-    if (picture.w <= 0 || picture.h <= 0 ||
-        picture.pixels.size() < qsizetype(picture.w) * picture.h * 4)
-        return QtFuture::makeReadyFuture(QByteArray());
+    if (!holdsPixels(picture)) return QtFuture::makeReadyFuture(QByteArray());
     last_ = picture;
     encoded_ = QtConcurrent::run([worker = worker_, picture] { return worker->encode(picture); });
     return encoded_;

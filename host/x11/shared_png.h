@@ -19,6 +19,9 @@ struct Picture {
     bool rgba = false;
 };
 
+// True when w and h are positive and the pixels hold at least w × h × 4 bytes.
+bool holdsPixels(const Picture& picture);
+
 // True when both describe the same pixels: confirming a screenshot sends one picture to the
 // clipboard and then to a file, each time in a message of its own.
 bool samePicture(const Picture& a, const Picture& b);

@@ -60,10 +60,10 @@ Value foldersReply() {
 
 // The picture of a picture call, when its pixels hold at least w × h × 4 bytes.
 std::optional<Picture> pictureOf(const CallArgs& args) {
-    const int64_t w = args.integer("w"), h = args.integer("h");
-    auto pixels = args.bytes("pixels");
-    if (!pixels || w <= 0 || h <= 0 || pixels->size() < w * h * 4) return std::nullopt;
-    return Picture{*pixels, int(w), int(h), args.boolean("rgba", false)};
+    Picture picture{args.bytes("pixels").value_or(channel::Bytes()), int(args.integer("w")),
+                    int(args.integer("h")), args.boolean("rgba", false)};
+    if (!holdsPixels(picture)) return std::nullopt;
+    return picture;
 }
 
 // The Linux (X11, PulseAudio) services behind the channel methods.
