@@ -220,6 +220,12 @@ void CaptureController::goHome() {
     runDetached(Library::instance().refresh(), "listing the captures");
 }
 
+void CaptureController::setDocFile(const QString& file) {
+    if (!doc_) return;
+    doc_->file = file;
+    emit changed();
+}
+
 void CaptureController::toast(const QString& message, const std::optional<QString>& path) {
     emit toasts(message, path);
 }

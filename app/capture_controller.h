@@ -67,6 +67,9 @@ public:
     QCoro::Task<> stopVideo();
     QCoro::Task<> openImage(QString file);
     void goHome();
+    // The document now belongs to file (saved under a new name): notifies without a new document,
+    // so the editor keeps its state while the title follows.
+    void setDocFile(const QString& file);
     void toast(const QString& message, const std::optional<QString>& path = std::nullopt);
 
     // Called by the page once the overlay has been drawn for the current shot.
