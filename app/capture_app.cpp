@@ -50,17 +50,25 @@ CaptureApp::CaptureApp(CaptureController& controller, QWidget* parent) : QWidget
     setAutoFillBackground(true);
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
-    // Connected before the shell exists, so the new palette is in place when it rebuilds.
-    connect(&Settings::instance(), &Settings::changed, this, [this] {
-        const QPixmap before = isVisible() ? grab() : QPixmap();
-        applyTheme();
-        if (!before.isNull()) crossFadeFrom(before);
-    });
+    // Connected before the shell exists, so the new palette is in place when its pages restyle.
+    connect(&Settings::instance(), &Settings::changed, this, &CaptureApp::onSettings);
     applyTheme();
     layout()->addWidget(new Shell(controller, this));
 }
 
+// Only the colours' settings change the theme; only dark mode fades, so that other changes
+// (language, options, chips) show at once and take clicks meanwhile.
+void CaptureApp::onSettings() {
+    const Settings& s = Settings::instance();
+    if (s.dark() == dark_ && s.accent() == accent_) return;
+    const QPixmap before = s.dark() != dark_ && isVisible() ? grab() : QPixmap();
+    applyTheme();
+    if (!before.isNull()) crossFadeFrom(before);
+}
+
 void CaptureApp::applyTheme() {
+    dark_ = Settings::instance().dark();
+    accent_ = Settings::instance().accent();
     AppTheme::setCurrent(AppTheme::fromSettings(Settings::instance()));
     QApplication::setPalette(paletteFor(AppTheme::current()));
     setPalette(QApplication::palette());
@@ -69,6 +77,8 @@ void CaptureApp::applyTheme() {
 // Lays a picture of the old look over the new one and fades it out.
 void CaptureApp::crossFadeFrom(const QPixmap& before) {
     auto* cover = new QLabel(this);
+    cover->setObjectName(QStringLiteral("crossFade"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     cover->setPixmap(before);
     cover->setGeometry(rect());
     cover->show();

@@ -66,6 +66,7 @@ QCoro::Task<> CaptureController::sleep(std::chrono::milliseconds wait) {
 }
 
 QCoro::Task<> CaptureController::hideAndWait(int seconds) {
+    emit aboutToHide();
     co_await Native::hide();
     co_await sleep(std::chrono::seconds(seconds) + options_.settle);
 }

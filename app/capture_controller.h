@@ -80,6 +80,8 @@ signals:
     // A toast to show; with a path the toast offers to show the file in its folder.
     void toasts(const QString& message, const std::optional<QString>& path);
     void overlayFramePainted();
+    // A flow is about to hide the window; what the pages have open over it must go.
+    void aboutToHide();
 
 private:
     bool canStart() const;

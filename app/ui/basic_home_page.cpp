@@ -9,12 +9,13 @@
 
 namespace velto {
 
-BasicHomePage::BasicHomePage(CaptureController& c, QWidget* parent) : QWidget(parent) {
+BasicHomePage::BasicHomePage(CaptureController& c, QWidget* parent)
+    : QWidget(parent), shot_(new QPushButton(this)), video_(new QPushButton(this)) {
     setObjectName(QStringLiteral("homePage"));
     setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
-    auto* shot = new QPushButton(velto::tr("Nouvelle capture", "New screenshot"), this);
-    auto* video = new QPushButton(velto::tr("Nouvel enregistrement", "New recording"), this);
+    QPushButton* shot = shot_;
+    QPushButton* video = video_;
     shot->setObjectName(QStringLiteral("newScreenshot"));
     video->setObjectName(QStringLiteral("newRecording"));
     connect(shot, &QPushButton::clicked, this, [&c] { runDetached(c.newImage(), "screenshot"); });
@@ -23,6 +24,13 @@ BasicHomePage::BasicHomePage(CaptureController& c, QWidget* parent) : QWidget(pa
     row->addWidget(shot);
     row->addWidget(video);
     row->addStretch();
+    connect(&Settings::instance(), &Settings::changed, this, &BasicHomePage::retranslate);
+    retranslate();
+}
+
+void BasicHomePage::retranslate() {
+    shot_->setText(velto::tr("Nouvelle capture", "New screenshot"));
+    video_->setText(velto::tr("Nouvel enregistrement", "New recording"));
 }
 
 void BasicHomePage::showEvent(QShowEvent* event) {

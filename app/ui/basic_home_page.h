@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace velto {
 
 class CaptureController;
 
 // A plain home page until the gallery page replaces it: one button per capture kind. It takes
-// the keyboard focus whenever it is shown, so that Ctrl+N works without a click.
+// the keyboard focus whenever it is shown, so that Ctrl+N works without a click, and retranslates
+// itself when the settings change.
 class BasicHomePage : public QWidget {
     Q_OBJECT
 public:
@@ -15,6 +18,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void retranslate();
+
+    QPushButton* shot_;
+    QPushButton* video_;
 };
 
 }  // namespace velto

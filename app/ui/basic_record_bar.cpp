@@ -12,18 +12,24 @@
 namespace velto {
 
 BasicRecordBar::BasicRecordBar(CaptureController& c, QWidget* parent)
-    : QWidget(parent), c_(c), time_(new QLabel(this)) {
+    : QWidget(parent), c_(c), time_(new QLabel(this)), stop_(new QPushButton(this)) {
     setObjectName(QStringLiteral("recordBar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 8, 4);
-    auto* stop = new QPushButton(velto::tr("Arrêter", "Stop"), this);
+    QPushButton* stop = stop_;
     stop->setObjectName(QStringLiteral("stopRecording"));
     connect(stop, &QPushButton::clicked, this,
             [&c] { runDetached(c.stopVideo(), "stopping the recording"); });
     row->addWidget(time_, 1);
     row->addWidget(stop);
     connect(&c.recorder(), &Recorder::changed, this, &BasicRecordBar::refresh);
+    connect(&Settings::instance(), &Settings::changed, this, &BasicRecordBar::retranslate);
+    retranslate();
     refresh();
+}
+
+void BasicRecordBar::retranslate() {
+    stop_->setText(velto::tr("Arrêter", "Stop"));
 }
 
 void BasicRecordBar::refresh() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace velto {
 
@@ -17,9 +18,11 @@ public:
 
 private:
     void refresh();
+    void retranslate();
 
     CaptureController& c_;
     QLabel* time_;
+    QPushButton* stop_;
 };
 
 }  // namespace velto

@@ -5,7 +5,7 @@
 #include "basic_title_bar.h"
 #include "detached_flow.h"
 #include "picture_page.h"
-#include "settings.h"
+#include "popup_dismissal.h"
 #include "toast_strip.h"
 
 #include <QShortcut>
@@ -13,21 +13,47 @@
 
 namespace velto {
 
-Shell::Shell(CaptureController& c, QWidget* parent, SelectPageFactory selectPage)
-    : QWidget(parent), c_(c), selectPage_(std::move(selectPage)), toasts_(new ToastStrip(*this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    connect(&c_, &CaptureController::changed, this, [this] { refresh(false); });
-    connect(&Settings::instance(), &Settings::changed, this, [this] { refresh(true); });
-    refresh(true);
+bool showsColumn(Stage stage) {
+    return stage == Stage::home || stage == Stage::editor;
 }
 
-// Toasts published before the shell was first shown are not shown.
-void Shell::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (subscribed_) return;
-    subscribed_ = true;
+Shell::Shell(CaptureController& c, QWidget* parent, SelectPageFactory selectPage)
+    : QWidget(parent), c_(c), selectPage_(std::move(selectPage)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    column_ = buildColumn();
+    layout->addWidget(column_);
+    toasts_ = new ToastStrip(*this);
+    connect(&c_, &CaptureController::changed, this, &Shell::refresh);
+    // A flow about to hide the window must not run under a menu or a dialog of a page: one
+    // would block the overlay, and the page under it may be gone when it returns.
+    connect(&c_, &CaptureController::aboutToHide, this, &dismissPopupsAndDialogs);
     connect(&c_, &CaptureController::toasts, this, &Shell::showToast, Qt::QueuedConnection);
+    refresh();
+}
+
+// Ctrl+N belongs to the column: it acts only while the focus is inside it, so neither the
+// overlay nor the record bar knows it.
+QWidget* Shell::buildColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    titleBar_ = new BasicTitleBar(column);
+    connect(titleBar_, &BasicTitleBar::newRequested, this,
+            [this] { runDetached(c_.newImage(), "screenshot"); });
+    connect(titleBar_, &BasicTitleBar::homeRequested, this, [this] { c_.goHome(); });
+    layout->addWidget(titleBar_);
+    pageSlot_ = new QHBoxLayout;
+    pageSlot_->setContentsMargins(0, 0, 0, 0);
+    pageSlot_->setSpacing(0);
+    layout->addLayout(pageSlot_, 1);
+    auto* newShot = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), column);
+    newShot->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(newShot, &QShortcut::activated, this,
+            [this] { runDetached(c_.newImage(), "screenshot"); });
+    return column;
 }
 
 Shell::PageKey Shell::currentKey() const {
@@ -41,17 +67,26 @@ Shell::PageKey Shell::currentKey() const {
     }
 }
 
-// The old page may be running the signal that changed the stage: it goes once that is over.
-void Shell::refresh(bool force) {
+// Every notification updates what the column shows in place; only a new key builds a page. The
+// old page may be running the signal that changed the stage: it goes once that is over.
+void Shell::refresh() {
+    const Stage stage = c_.stage();
+    titleBar_->setTitle(shellTitle(c_));
+    titleBar_->setHomeAvailable(stage == Stage::editor);
+    toasts_->setAllowed(showsColumn(stage));
     const PageKey key = currentKey();
-    if (!force && key_ == key) return;
+    if (key_ == key) return;
     key_ = key;
     if (page_) {
         page_->hide();
         page_->deleteLater();
     }
     page_ = buildPage();
-    layout()->addWidget(page_);
+    if (showsColumn(stage))
+        pageSlot_->addWidget(page_, 1);
+    else
+        layout()->addWidget(page_);
+    column_->setVisible(showsColumn(stage));
     page_->show();
     if (QWidget* toast = toasts_->current()) toast->raise();
 }
@@ -62,29 +97,13 @@ QWidget* Shell::buildPage() {
             return selectPage_(c_, this);
         case Stage::recording:
             return new BasicRecordBar(c_, this);
-        default:
-            return buildColumn();
+        case Stage::editor:
+            if (const auto& doc = c_.doc()) return new PicturePage(doc->image, column_);
+            [[fallthrough]];
+        case Stage::home:
+            break;
     }
-}
-
-// Ctrl+N belongs to this column: it acts only while the focus is inside it, so neither the
-// overlay nor the record bar knows it.
-QWidget* Shell::buildColumn() {
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new BasicTitleBar(c_, column));
-    const auto& doc = c_.doc();
-    if (c_.stage() == Stage::editor && doc)
-        layout->addWidget(new PicturePage(doc->image, column), 1);
-    else
-        layout->addWidget(new BasicHomePage(c_, column), 1);
-    auto* newShot = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), column);
-    newShot->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(newShot, &QShortcut::activated, this,
-            [this] { runDetached(c_.newImage(), "screenshot"); });
-    return column;
+    return new BasicHomePage(c_, column_);
 }
 
 void Shell::showToast(const QString& message, const std::optional<QString>& path) {

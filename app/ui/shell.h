@@ -8,23 +8,29 @@
 
 #include <optional>
 
+class QBoxLayout;
+
 namespace velto {
 
+class BasicTitleBar;
 class ToastStrip;
 
-// The frame of the main window: shows the page of the controller's stage, owns Ctrl+N on the
-// home page and the editor, and shows the controller's toasts.
+// The frame of the main window. In the home and editor stages it shows a column that lives as
+// long as the window: the title bar on top and, below it, the home page or the editor. The
+// overlay page of stage select and the record bar take the whole window instead. A page is built
+// only when what it shows changes (the stage, the shot or the document): settings changes are
+// followed by the pages themselves, so that they keep their state. The shell owns Ctrl+N in the
+// column and shows the controller's toasts, which belong to the column's stages only.
 class Shell : public QWidget {
     Q_OBJECT
 public:
     Shell(CaptureController& controller, QWidget* parent = nullptr,
           SelectPageFactory selectPage = makeSelectPage);
 
+    // The home page or the editor in the column's stages; the overlay page or the record bar
+    // otherwise.
     QWidget* page() const { return page_; }
     ToastStrip& toasts() { return *toasts_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // What makes a page differ from the one shown: a new shot or a new document gets a page with
@@ -36,17 +42,22 @@ private:
     };
 
     PageKey currentKey() const;
-    void refresh(bool force);
-    QWidget* buildPage();
+    void refresh();
     QWidget* buildColumn();
+    QWidget* buildPage();
     void showToast(const QString& message, const std::optional<QString>& path);
 
     CaptureController& c_;
     SelectPageFactory selectPage_;
+    BasicTitleBar* titleBar_ = nullptr;
+    QBoxLayout* pageSlot_ = nullptr;
+    QWidget* column_;
     QPointer<QWidget> page_;
     std::optional<PageKey> key_;
     ToastStrip* toasts_;
-    bool subscribed_ = false;
 };
+
+// Whether the stage shows the column (title bar and page) rather than a page of its own.
+bool showsColumn(Stage stage);
 
 }  // namespace velto

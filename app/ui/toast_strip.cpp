@@ -26,6 +26,7 @@ QWidget* makeToast(QWidget& host, const QString& message) {
     auto* row = new QHBoxLayout(toast);
     row->setContentsMargins(16, 10, 8, 10);
     auto* text = new QLabel(message, toast);
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     return toast;
@@ -34,12 +35,17 @@ QWidget* makeToast(QWidget& host, const QString& message) {
 }  // namespace
 
 ToastStrip::ToastStrip(QWidget& host) : QObject(&host), host_(host) {
+    expiry_.setSingleShot(true);
+    expiry_.setInterval(std::chrono::milliseconds(4000));
+    connect(&expiry_, &QTimer::timeout, this, [this] { delete toast_; });
     host_.installEventFilter(this);
 }
 
 void ToastStrip::show(const QString& message, const std::optional<QString>& path) {
     delete toast_;
+    expiry_.stop();
     toast_ = makeToast(host_, message);
+    expires_ = !path;
     QWidget* toast = toast_;
     auto* row = static_cast<QHBoxLayout*>(toast->layout());
     if (path) {
@@ -55,13 +61,31 @@ void ToastStrip::show(const QString& message, const std::optional<QString>& path
         dismiss->setText(QStringLiteral("✕"));
         connect(dismiss, &QToolButton::clicked, toast, &QObject::deleteLater);
         row->addWidget(dismiss);
-    } else {
-        QTimer::singleShot(timeout_, toast, &QObject::deleteLater);
     }
     toast->adjustSize();
-    place();
-    toast->show();
-    toast->raise();
+    sync();
+}
+
+void ToastStrip::setAllowed(bool allowed) {
+    if (allowed_ == allowed) return;
+    allowed_ = allowed;
+    sync();
+}
+
+// Puts the toast on screen or out of sight as the page allows; a toast that expires counts its
+// time only while it can be seen.
+void ToastStrip::sync() {
+    if (!toast_) return;
+    const bool onScreen = allowed_ && host_.isVisible();
+    toast_->setVisible(allowed_);
+    if (allowed_) {
+        place();
+        toast_->raise();
+    }
+    if (!onScreen)
+        expiry_.stop();
+    else if (expires_ && !expiry_.isActive())
+        expiry_.start();
 }
 
 void ToastStrip::place() {
@@ -71,7 +95,10 @@ void ToastStrip::place() {
 }
 
 bool ToastStrip::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &host_ && event->type() == QEvent::Resize) place();
+    if (watched == &host_) {
+        if (event->type() == QEvent::Resize) place();
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) sync();
+    }
     return QObject::eventFilter(watched, event);
 }
 

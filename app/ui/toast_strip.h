@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -12,9 +13,13 @@ class QWidget;
 namespace velto {
 
 // Shows one floating toast at a time at the bottom centre of its host widget. A new toast
-// replaces the shown one at once; toasts are never queued. A toast with a path offers to show
+// replaces the current one at once; toasts are never queued. A toast with a path offers to show
 // the file in its folder and stays until that is used, it is dismissed or replaced; one without
-// goes away by itself.
+// goes away by itself after it has been on screen for a while.
+//
+// Toasts belong to some pages only: while they are not allowed (over the selection overlay or the
+// record bar) the current toast is kept out of sight, and it comes back, with the whole of its
+// time, once they are allowed again; one published meanwhile waits for that moment the same way.
 class ToastStrip : public QObject {
     Q_OBJECT
 public:
@@ -23,20 +28,24 @@ public:
     explicit ToastStrip(QWidget& host);
 
     void show(const QString& message, const std::optional<QString>& path);
-    // The toast shown now, if any.
+    void setAllowed(bool allowed);
+    // The current toast, if any, whether on screen or waiting to be allowed.
     QWidget* current() const { return toast_; }
-    // How long a toast without a path stays.
-    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    // How long a toast without a path stays on screen.
+    void setTimeout(std::chrono::milliseconds timeout) { expiry_.setInterval(timeout); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void sync();
     void place();
 
     QWidget& host_;
     QPointer<QWidget> toast_;
-    std::chrono::milliseconds timeout_{4000};
+    bool expires_ = false;
+    bool allowed_ = true;
+    QTimer expiry_;
 };
 
 }  // namespace velto

@@ -152,6 +152,43 @@ TEST_F(Capture, DraggedRegionIsSavedAndCopiedPixelForPixel) {
     })) << "no toast over the picture";
 }
 
+// The "Show" toast of a saved screenshot waits for its action; it must not come along onto the
+// record bar of the recording that follows, where it would cover the stop button.
+TEST_F(Capture, TheToastOfASavedScreenshotStaysOffTheRecordBar) {
+    const QPoint origin = geometryOf(patternId()).topLeft();
+    runTool("xdotool", {"key", "ctrl+shift+a"});
+    ASSERT_TRUE(waitForOverlay());
+    pause(300);
+    drag(origin + QPoint(10, 10), origin + QPoint(110, 60));
+    pause(200);
+    runTool("xdotool", {"key", "Return"});
+    QImage editor;
+    ASSERT_TRUE(waitUntil([&] {
+        return showsToast(editor = windowImage(visibleWindows(appTitle).value(0)));
+    })) << "no toast after the screenshot";
+    const QRgb toast = editor.pixel(editor.width() / 2, editor.height() - 16 - 4);
+
+    runTool("xdotool", {"key", "ctrl+shift+e"});
+    ASSERT_TRUE(waitForOverlay());
+    pause(300);
+    drag(origin + QPoint(10, 10), origin + QPoint(210, 110));
+    pause(200);
+    runTool("xdotool", {"key", "Return"});
+    ASSERT_TRUE(waitUntil([] { return mainWindowGeometry().size() == QSize(300, 56); }))
+        << "no record bar";
+    pause(300);
+    const QImage bar = windowImage(visibleWindows(appTitle).value(0));
+    ASSERT_FALSE(bar.isNull());
+    int covered = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x) covered += bar.pixel(x, y) == toast;
+    EXPECT_LT(covered, bar.width() * bar.height() / 10) << "the toast covers the record bar";
+
+    runTool("xdotool", {"key", "ctrl+shift+e"});
+    EXPECT_TRUE(waitUntil([&] { return mainWindowGeometry() == placed; }, 30000))
+        << "the window is back after the recording";
+}
+
 TEST_F(Capture, EscapeGivesTheWindowBackItsPlaceAndSize) {
     runTool("xdotool", {"key", "ctrl+shift+a"});
     ASSERT_TRUE(waitForOverlay()) << "the overlay did not cover the monitor";

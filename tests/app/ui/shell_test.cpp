@@ -1,6 +1,8 @@
 // The shell on the offscreen platform: its page by stage, Ctrl+N, and the toasts.
 #include "ui/shell.h"
 
+#include "capture_app.h"
+
 #include "ui/picture_page.h"
 
 #include "app/controller_host.h"
@@ -13,11 +15,13 @@
 #include "ui/toast_strip.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -75,6 +79,7 @@ protected:
         const QWidget* f = QApplication::focusWidget();
         return f && shell->page() && (f == shell->page() || shell->page()->isAncestorOf(f));
     }
+    QString title() const { return shell->findChild<QLabel*>("title")->text(); }
     QString toastText() const {
         QWidget* toast = shell->toasts().current();
         return toast ? toast->findChild<QLabel*>()->text() : QString();
@@ -123,7 +128,7 @@ TEST_F(ShellTest, TheOverlayOverTheHiddenWindowConfirmsTheWholeMonitorIntoTheEdi
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("uncover") == 1; }));
     EXPECT_EQ(c.stage(), Stage::editor);
     EXPECT_EQ(c.doc()->image.size(), QSize(320, 200));
-    EXPECT_TRUE(shell->page()->findChild<PicturePage*>());
+    EXPECT_TRUE(qobject_cast<PicturePage*>(shell->page()));
     EXPECT_EQ(host.methods(), QStringList({"hide", "capture", "cover", "uncover"}));
 }
 
@@ -171,16 +176,17 @@ TEST_F(ShellTest, TheEditorIsTitledByItsFileAndKeyedByItsDocument) {
     test::waitFor(c.openImage(file));
     QWidget* first = shell->page();
     first->setProperty("first", true);
-    EXPECT_EQ(first->findChild<QLabel*>("title")->text(), "Plage.png");
+    EXPECT_EQ(title(), "Plage.png");
     EXPECT_TRUE(focusInPage()) << "Ctrl+N works in the editor without a click";
     emit c.changed();
     EXPECT_EQ(shell->page(), first) << "same document, same page";
     test::waitFor(c.newImage());
     EXPECT_FALSE(shell->page()->property("first").isValid()) << "a new document, a new page";
-    EXPECT_EQ(shell->page()->findChild<QLabel*>("title")->text(), "Capture");
-    shell->page()->findChild<QPushButton*>("home")->click();
+    EXPECT_EQ(title(), "Capture");
+    shell->findChild<QPushButton*>("home")->click();
     EXPECT_EQ(c.stage(), Stage::home);
-    EXPECT_EQ(shell->page()->findChild<QLabel*>("title")->text(), "");
+    EXPECT_EQ(title(), "");
+    EXPECT_FALSE(shell->findChild<QPushButton*>("home")->isVisibleTo(shell));
 }
 
 TEST_F(ShellTest, ANewToastReplacesTheShownOne) {
@@ -224,12 +230,117 @@ TEST_F(ShellTest, ToastsWithoutPathGoAwayThoseWithAPathWaitForTheirAction) {
     setProgramLauncher(previous);
 }
 
-TEST_F(ShellTest, ToastsBeforeTheShellWasShownAreNotShown) {
-    c.toast("too early");
-    QTest::qWait(20);
+// A toast of the start-up, published before the window was first shown, is shown then.
+TEST_F(ShellTest, AToastPublishedBeforeTheWindowIsShownWaitsForIt) {
+    shell->toasts().setTimeout(60ms);
+    c.toast("early");
+    QTest::qWait(120);
     showWindow();
+    ASSERT_EQ(toastText(), "early");
+    EXPECT_TRUE(shell->toasts().current()->isVisible()) << "its time counts from now";
+}
+
+// Toasts belong to the home page and the editor: over the overlay they would take the mouse,
+// and over the record bar they would cover its stop button.
+TEST_F(ShellTest, ToastsStayOutOfSightOverTheOverlayAndTheRecordBar) {
+    showWindow();
+    c.toast("Capture enregistrée", folders.filePath("a.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText() == "Capture enregistrée"; }));
+    QWidget* toast = shell->toasts().current();
+
+    test::waitFor(c.newImage());
+    ASSERT_EQ(c.stage(), Stage::select);
+    EXPECT_FALSE(toast->isVisible());
+    test::waitFor(c.cancelSelect());
+    EXPECT_TRUE(toast->isVisible()) << "the toast that waits for its action comes back";
+
+    Settings::instance().update({.videoFull = true});
+    test::waitFor(c.newVideo());
+    ASSERT_EQ(c.stage(), Stage::recording);
+    EXPECT_FALSE(toast->isVisible());
+    c.toast("Enregistrement impossible");
     QTest::qWait(20);
-    EXPECT_FALSE(shell->toasts().current());
+    EXPECT_FALSE(shell->toasts().current()->isVisible()) << "published during the recording";
+    test::waitFor(c.stopVideo());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::home; }));
+    EXPECT_EQ(toastText(), "Enregistrement impossible");
+    EXPECT_TRUE(shell->toasts().current()->isVisible());
+}
+
+// Pages keep what they hold while the settings change; a new document, or a selection that
+// returns to the same document, gives a fresh page.
+TEST_F(ShellTest, PagesKeepTheirStateUntilWhatTheyShowChanges) {
+    showWindow();
+    const QString file = folders.filePath("Plage.png");
+    QImage(64, 48, QImage::Format_RGB32).save(file);
+    test::waitFor(c.openImage(file));
+    QPointer<QWidget> editor = shell->page();
+    for (const SettingsChange& change :
+         {SettingsChange{.lang = "fr"}, SettingsChange{.accent = "teal"},
+          SettingsChange{.dark = false}, SettingsChange{.sidebar = false}}) {
+        Settings::instance().update(change);
+        QTest::qWait(10);
+        EXPECT_EQ(shell->page(), editor.data());
+    }
+    EXPECT_EQ(shell->findChild<QPushButton*>("home")->text(), "Accueil") << "retranslated";
+
+    c.setDocFile(folders.filePath("Plage 2.png"));
+    EXPECT_EQ(shell->page(), editor.data());
+    EXPECT_EQ(title(), "Plage 2.png") << "the title follows the document's file";
+
+    Settings::instance().update({.mode = ShotMode::rect});
+    test::waitFor(c.newImage());
+    test::waitFor(c.cancelSelect());
+    ASSERT_EQ(c.stage(), Stage::editor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }))
+        << "back from the overlay, the same document starts afresh";
+    EXPECT_TRUE(shell->page());
+}
+
+// A hotkey while a dialog of a page runs its own event loop: the dialog goes, and the overlay
+// that follows is not blocked by it.
+TEST_F(ShellTest, AHotkeyClosesAnOpenDialogBeforeTheOverlay) {
+    showWindow();
+    QPointer<QDialog> dialog = new QDialog(shell->page());
+    int result = -1;
+    bool pressedOverTheDialog = false;
+    // exec() runs its own event loop on top of the test's: the press happens inside it.
+    QTimer::singleShot(0, shell, [&] {
+        QTimer::singleShot(50, shell, [&] {
+            pressedOverTheDialog = QApplication::activeModalWidget() == dialog;
+            host.press(1);
+        });
+        result = dialog->exec();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::select && !c.busy(); }));
+    EXPECT_TRUE(pressedOverTheDialog);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    QWidget* overlay = shell->page();
+    EXPECT_EQ(overlay->objectName(), "selectPage");
+    overlay->setFocus();
+    QTest::keyClick(overlay, Qt::Key_Escape);  // reaches the page: nothing modal in between
+    test::waitFor(c.cancelSelect());
+    EXPECT_EQ(c.stage(), Stage::home);
+}
+
+TEST(CaptureAppTest, OnlyADarkModeChangeCrossFades) {
+    Settings::instance().update({.lang = "en", .dark = true});
+    test::ControllerHost host;
+    CaptureController c;
+    CaptureApp app(c);
+    app.resize(800, 500);
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    const auto fades = [&] { return app.findChildren<QLabel*>("crossFade").size(); };
+    Settings::instance().update({.lang = "fr"});
+    Settings::instance().update({.accent = "teal"});
+    EXPECT_EQ(fades(), 0);
+    Settings::instance().update({.dark = false});
+    EXPECT_EQ(fades(), 1);
+    auto* cover = app.findChild<QLabel*>("crossFade");
+    EXPECT_TRUE(cover->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks go through";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fades() == 0; }, 2000));
 }
 
 }  // namespace
