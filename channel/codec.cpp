@@ -28,6 +28,8 @@ enum ReplyTag : uint8_t { replySuccess = 0, replyError = 1, replyNotImplemented 
 
 // Deep enough for any real message, shallow enough that hostile nesting cannot exhaust the stack.
 constexpr int maxDepth = 64;
+// The most items a container reserves ahead of reading them.
+constexpr qsizetype reserveLimit = 1024;
 
 // Byte values at least this long become parts of their own instead of being copied.
 constexpr qsizetype sharedBytesMin = 64 * 1024;
@@ -241,8 +243,12 @@ Value Reader::value(int depth) {
         case tagBytes:
             return bytes();
         case tagList: {
-            List list(length());
-            for (Value& item : list) item = value(depth + 1);
+            // A count is only a claim: the list grows as its items are actually read, so a
+            // header cannot make the decoder allocate more than the message's items need.
+            const qsizetype n = length();
+            List list;
+            list.reserve(size_t(std::min<qsizetype>(n, reserveLimit)));
+            while (qsizetype(list.size()) < n) list.push_back(value(depth + 1));
             return list;
         }
         case tagMap: {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+
 #include <limits>
 
 namespace velto::channel {
@@ -130,6 +134,39 @@ TEST(Codec, RejectsMalformedMessages) {
                  DecodeError);
     EXPECT_THROW(decodeReply(QByteArray::fromHex("09")), DecodeError);
     EXPECT_THROW(decodeReply(QByteArray::fromHex("01 03 01000000 00")), DecodeError);
+}
+
+// Exits with 0 when the message is refused as malformed within 1 GiB of address space.
+[[noreturn]] void decodeWithinAGigabyte(const QByteArray& message) {
+    const rlimit cap{1L << 30, 1L << 30};
+    setrlimit(RLIMIT_AS, &cap);
+    try {
+        decodeValue(message);
+    } catch (const DecodeError&) {
+        std::_Exit(0);
+    }
+    std::_Exit(1);
+}
+
+// Nested lists that each claim as many items as there are bytes left: were the items built
+// before they are read, this small message would ask for gigabytes. The decoding runs in a child
+// process with its address space capped, where an allocation that large fails.
+TEST(CodecDeathTest, CountsReserveNothingBeforeTheirItemsAreRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap allows";
+#else
+    constexpr qsizetype size = 4 << 20;
+    QByteArray bomb;
+    for (int level = 0; level < 60; ++level) {
+        bomb.append(char(12));
+        for (uint64_t n = size - 1000;; n >>= 7) {
+            bomb.append(char((n & 0x7f) | (n > 0x7f ? 0x80 : 0)));
+            if (n <= 0x7f) break;
+        }
+    }
+    bomb.append(QByteArray(size - bomb.size(), char(0x63)));  // items of an unknown kind
+    EXPECT_EXIT(decodeWithinAGigabyte(bomb), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

@@ -33,6 +33,14 @@ std::vector<QByteArray> seedMessages() {
     };
     std::vector<QByteArray> wires;
     for (const Message& m : messages) wires.push_back(m.flatten());
+    // As deep as the decoder accepts, so that mutations cross the limit both ways.
+    Value deep = List{};
+    for (int level = 0; level < 63; ++level) deep = List{deep};
+    wires.push_back(encodeValue(deep).flatten());
+    // A list whose count claims every byte after it, and a long one whose count a mutation
+    // can inflate.
+    wires.push_back(QByteArray::fromHex("0c0a") + QByteArray(10, char(0)));
+    wires.push_back(encodeValue(List(300, Value{})).flatten());
     return wires;
 }
 
