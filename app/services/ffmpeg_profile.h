@@ -9,8 +9,8 @@
 
 namespace velto {
 
-// The video encoder of a segment: the profile's H.264 encoder first, MPEG-4 Part 2 as the plain
-// software fallback.
+// The video encoder of a segment: the profile's H.264 encoder first, the mpeg4 software encoder
+// as the plain fallback.
 enum class VideoCodec { h264, mpeg4 };
 
 // Everything one segment's encoder command depends on. Rectangles are in desktop pixels.

@@ -44,7 +44,8 @@ TEST(SettingsFile, AppliesValidKeysAndIgnoresTheRest) {
         {R"({"micDevice":null})", [](auto& v) { return v.micDevice.isEmpty(); }},
         {R"({"micDevice":"Micro (USB) « 2 »"})",
          [](auto& v) { return v.micDevice == "Micro (USB) « 2 »"; }},
-        {R"({"dark":"true"})", [](auto& v) { return v.dark; }},
+        // A string is not a boolean, whatever it says: the default (dark) stays.
+        {R"({"dark":"false"})", [](auto& v) { return v.dark; }},
         {R"({"dark":false,"sidebar":false})", [](auto& v) { return !v.dark && !v.sidebar; }},
         {R"([{"dark":false}])", [](auto& v) { return v == loaded("{}"); }},
         {"{\"lang\":\"fr\",\"accent\":\"te\xff\"}", [](auto& v) { return v.lang == "en"; }},
