@@ -9,6 +9,7 @@
 #include "settings.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 
@@ -224,6 +225,10 @@ QCoro::Task<RecordingOutcome> Recorder::stop() {
         co_await cancel();
         co_return RecordingOutcome{};
     }
+    if (failSaving_) {
+        RecordingOutcome saved = co_await failureSave();
+        co_return saved;
+    }
     if (state_ != RecState::recording && state_ != RecState::paused) co_return RecordingOutcome{};
     gate_.interrupt();
     watch_.stop();
@@ -262,12 +267,22 @@ QCoro::Task<> Recorder::fail(QString message) {
     watch_.stop();
     ticker_.stop();
     if (!segments_.isEmpty()) {
+        failSaving_ = true;
+        failOutcome_ = {};
         setState(RecState::finishing);
-        const RecordingOutcome outcome = co_await finish();
-        if (!outcome.video.isEmpty()) co_await refreshLibrary();
+        const RecordingOutcome saved = co_await finish();
+        failOutcome_ = saved;
+        if (!saved.video.isEmpty()) co_await refreshLibrary();
+        failSaving_ = false;
     }
     error_ = std::move(message);
     setState(RecState::idle);
+}
+
+// The idle state comes only once the save and the library listing are done.
+QCoro::Task<RecordingOutcome> Recorder::failureSave() {
+    while (state_ != RecState::idle) co_await qCoro(this, &Recorder::changed);
+    co_return std::exchange(failOutcome_, {});
 }
 
 // The host has closed "sys.wav" once loopbackStop has answered. A failed assembly keeps the

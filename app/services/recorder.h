@@ -65,7 +65,8 @@ public:
     QCoro::Task<> start(Monitor monitor, int x, int y, int w, int h);
     // Pauses a running recording or resumes a paused one; ignored while one is under way.
     QCoro::Task<> togglePause();
-    // Ends the recording and saves it. During the countdown it cancels, with no outcome.
+    // Ends the recording and saves it. During the countdown it cancels, with no outcome. While a
+    // failed recording is being saved, it waits for that save and returns its outcome.
     QCoro::Task<RecordingOutcome> stop();
     // Ends a recording still in its countdown (or starting its first segment): no error, and
     // the encoder it started, if any, is ended.
@@ -86,6 +87,7 @@ private:
     QCoro::Task<> endEncoder();
     QCoro::Task<> fail(QString message);
     QCoro::Task<RecordingOutcome> finish();
+    QCoro::Task<RecordingOutcome> failureSave();
 
     RecorderOptions options_;
     RecState state_ = RecState::idle;
@@ -106,6 +108,9 @@ private:
     Stopwatch watch_;
     QTimer ticker_;
     FlowGate gate_;
+    // The save that fail() runs, and its outcome, which a stop arriving meanwhile returns.
+    bool failSaving_ = false;
+    RecordingOutcome failOutcome_;
 };
 
 }  // namespace velto

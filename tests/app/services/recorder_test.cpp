@@ -332,6 +332,24 @@ TEST_F(RecorderFlows, FailedResumeSavesWhatWasRecorded) {
     EXPECT_EQ(host.methods().last(), "loopbackStop");
 }
 
+// Fault mended: a stop pressed while a failed resume is still saving the recording waits for
+// that save and reports the video, and the next recording can start.
+TEST_F(RecorderFlows, StopDuringTheSaveOfAFailedResumeReturnsTheVideo) {
+    recorder(QStringLiteral(R"(if [[ "$*" == *faststart* ]]; then sleep 0.5; fi
+%1)")
+                 .arg(failWhen(R"("$*" == *seg1.mp4)")));
+    startRecording();
+    test::waitFor(rec->togglePause());
+    (void)rec->togglePause();
+    ASSERT_TRUE(reaches(RecState::finishing));
+    const RecordingOutcome out = test::waitFor(rec->stop());
+    EXPECT_EQ(rec->state(), RecState::idle);
+    ASSERT_FALSE(out.video.isEmpty());
+    EXPECT_TRUE(QFile::exists(out.video));
+    startRecording();
+    test::waitFor(rec->stop());
+}
+
 // Fault mended: the pieces of a recording that could not be saved survive the next start.
 TEST_F(RecorderFlows, FailedAssemblyKeepsThePiecesAside) {
     recorder(QStringLiteral(R"(if [[ "$*" == *faststart* ]]; then exit 1; fi
