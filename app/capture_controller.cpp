@@ -251,7 +251,7 @@ QCoro::Task<> CaptureController::stopVideo() {
     const auto done = qScopeGuard([this] { stopping_ = false; });
     const bool counting = recorder_.state() == RecState::countdown;
     const RecordingOutcome outcome = co_await recorder_.stop();
-    co_await endRecording();
+    co_await restoreWindow();
     stopping_ = false;
     if (!outcome.video.isEmpty())
         toast(videoSavedText(), outcome.video);
@@ -259,13 +259,6 @@ QCoro::Task<> CaptureController::stopVideo() {
         toast(videoNotSavedText(), outcome.keptFolder);
     else if (!counting)
         toast(videoNotSavedText());
-}
-
-QCoro::Task<> CaptureController::endRecording() {
-    co_await Native::hideFrame();
-    co_await Native::exclude(false);
-    setStage(restingStage());
-    co_await Native::uncover();
 }
 
 void CaptureController::onRecorder() {
@@ -279,7 +272,7 @@ void CaptureController::onRecorder() {
 QCoro::Task<> CaptureController::endFailedRecording(QString message) {
     stopping_ = true;
     const auto done = qScopeGuard([this] { stopping_ = false; });
-    co_await endRecording();
+    co_await restoreWindow();
     stopping_ = false;
     toast(message);
 }
@@ -298,7 +291,9 @@ QCoro::Task<> CaptureController::withWindowBack(QCoro::Task<> steps) {
     std::rethrow_exception(failure);
 }
 
-// Best effort: the original failure is the one that goes on.
+// Best effort, at the end of a recording as after a failure: a host that cannot remove the ring
+// or the exclusion must not leave the window shrunk to the bar, and after a failure the original
+// error is the one that goes on.
 QCoro::Task<> CaptureController::restoreWindow() {
     try {
         if (stage_ == Stage::recording) {

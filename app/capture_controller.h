@@ -100,7 +100,6 @@ private:
     QCoro::Task<std::optional<QString>> saveImage(const channel::Bytes& pixels, int w, int h);
     void clearShot();
     QCoro::Task<> startRecording(Monitor monitor, int x, int y, int w, int h);
-    QCoro::Task<> endRecording();
     void onRecorder();
     QCoro::Task<> endFailedRecording(QString message);
     QCoro::Task<> withWindowBack(QCoro::Task<> steps);

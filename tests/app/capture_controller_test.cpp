@@ -523,6 +523,21 @@ TEST_F(ControllerTest, AStoppedRecordingToastsItsVideo) {
     EXPECT_EQ(toasts[0].callsBefore.mid(4), QStringList({"frame-off", "exclude", "uncover"}));
 }
 
+// Fault mended: a host that fails to remove the ring or the exclusion does not leave the window
+// shrunk to the bar.
+TEST_F(ControllerTest, AStopBringsTheWindowBackEvenWhenTheHostFailsToTidyUp) {
+    make(Encoder::recording);
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+    host.fail("frame");
+    host.fail("exclude");
+    run(c->stopVideo());
+    EXPECT_EQ(c->stage(), Stage::home);
+    EXPECT_EQ(host.methods().last(), "uncover");
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message, "Video saved");
+}
+
 // Fault mended: the pieces of a recording that could not be saved are kept aside, and the
 // toast offers to show them.
 TEST_F(ControllerTest, AFailedAssemblyToastsTheFolderHoldingThePieces) {
