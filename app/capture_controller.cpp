@@ -261,6 +261,14 @@ QCoro::Task<> CaptureController::stopVideo() {
         toast(videoNotSavedText());
 }
 
+QCoro::Task<> CaptureController::recoverRecording() {
+    const RecordingOutcome outcome = co_await recorder_.recoverLeftovers();
+    if (!outcome.video.isEmpty())
+        toast(videoRecoveredText(), outcome.video);
+    else if (!outcome.keptFolder.isEmpty())
+        toast(videoNotSavedText(), outcome.keptFolder);
+}
+
 void CaptureController::onRecorder() {
     if (stage_ != Stage::recording || recorder_.state() != RecState::idle || stopping_ ||
         !recorder_.error())

@@ -66,6 +66,8 @@ public:
     QCoro::Task<> cancelSelect();
     QCoro::Task<> stopVideo();
     QCoro::Task<> openImage(QString file);
+    // Puts together a recording that a crash cut off, and tells the user where it went.
+    QCoro::Task<> recoverRecording();
     void goHome();
     // The document now belongs to file (saved under a new name): notifies without a new document,
     // so the editor keeps its state while the title follows.

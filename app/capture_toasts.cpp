@@ -22,6 +22,11 @@ QString videoNotSavedText() {
     return velto::tr("La vidéo n'a pas pu être enregistrée.", "The video could not be saved.");
 }
 
+QString videoRecoveredText() {
+    return velto::tr("Un enregistrement interrompu a été récupéré.",
+                     "An interrupted recording was recovered.");
+}
+
 QString unreadableImageText() {
     return velto::tr("Image illisible", "Unreadable image");
 }

@@ -13,6 +13,7 @@ namespace velto {
 std::optional<QString> screenshotToastText(bool copied, bool saved);
 QString videoSavedText();
 QString videoNotSavedText();
+QString videoRecoveredText();
 QString unreadableImageText();
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "capture_app.h"
 #include "capture_controller.h"
+#include "detached_flow.h"
 #include "hotkey_table.h"
 #include "native.h"
 #include "services/library.h"
@@ -23,6 +24,7 @@ QCoro::Task<> main(AppHost host) {
     co_await Library::instance().init();
     // Lives as long as the window; a hotkey press reaches it from here on.
     auto* controller = new CaptureController({}, &host.window);
+    runDetached(controller->recoverRecording(), "recovering an interrupted recording");
     const std::vector<int> hotkeys = hotkeyTable();
     // A hotkey another program holds simply never fires: the answer is not used.
     QCoro::Task<std::vector<bool>> registering = Native::hotkeys(hotkeys);

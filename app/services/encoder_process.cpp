@@ -1,5 +1,7 @@
 #include "encoder_process.h"
 
+#include "child_lifetime.h"
+
 #include "process_launch.h"
 
 #include <QCoroSignal>
@@ -32,6 +34,7 @@ EncoderProcess::~EncoderProcess() {
 }
 
 QCoro::Task<bool> EncoderProcess::start(QString program, QStringList args) {
+    endWithParent(process_);
     co_return co_await launchProcess(process_, std::move(program), std::move(args));
 }
 

@@ -67,17 +67,18 @@ QCoro::Task<> Library::refresh() {
 }
 
 QCoro::Task<QString> Library::newImageFile() {
-    co_return newFile(folders_.images, QStringLiteral("png"));
+    co_return newFile(folders_.images, newName(QStringLiteral("png")));
 }
 
-QCoro::Task<QString> Library::newVideoFile() {
-    co_return newFile(folders_.videos, QStringLiteral("mp4"));
+QCoro::Task<QString> Library::newVideoFile(std::optional<QDateTime> at) {
+    const QString ext = QStringLiteral("mp4");
+    co_return newFile(folders_.videos, at ? newName(ext, *at) : newName(ext));
 }
 
-QString Library::newFile(const QString& folder, const QString& ext) const {
+QString Library::newFile(const QString& folder, const QString& name) const {
     if (!QDir().mkpath(folder))
         throw LibraryError(QStringLiteral("Cannot create folder %1").arg(folder).toStdString());
-    return unique(joinPath(folder, newName(ext)));
+    return unique(joinPath(folder, name));
 }
 
 QString Library::newName(const QString& ext) const {

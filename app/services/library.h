@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -45,7 +46,8 @@ public:
     // A free name for a new screenshot or recording in its folder, created with its parents
     // if missing.
     QCoro::Task<QString> newImageFile();
-    QCoro::Task<QString> newVideoFile();
+    // A recording is named at the given time, the clock's when none.
+    QCoro::Task<QString> newVideoFile(std::optional<QDateTime> at = std::nullopt);
     // "Capture 2025-03-07 at 09.05.02.png" for ext "png", "à" in French, at the clock's time.
     QString newName(const QString& ext) const;
     static QString newName(const QString& ext, const QDateTime& at);
@@ -69,7 +71,7 @@ signals:
     void changed();
 
 private:
-    QString newFile(const QString& folder, const QString& ext) const;
+    QString newFile(const QString& folder, const QString& name) const;
 
     LibraryFolders folders_;
     std::vector<Capture> items_;

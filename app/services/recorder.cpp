@@ -6,12 +6,14 @@
 #include "microphone_list.h"
 #include "native.h"
 #include "recording_assembly.h"
+#include "recording_recovery.h"
 #include "settings.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 namespace velto {
 namespace {
@@ -107,6 +109,8 @@ QCoro::Task<> Recorder::start(Monitor monitor, int x, int y, int w, int h) {
         outputIndex_ = co_await hostOutputIndex(monitor_.topLeft());
     if (gate_.interrupted()) co_return;
     codec_ = VideoCodec::h264;
+    // Never deleted by the next recording: what a crash left stays for the user to find.
+    if (leftoverPieces(folder_)) folder_.keepAside(QDateTime::currentDateTime());
     folder_.recreate();
     segments_.clear();
     watch_.reset();
@@ -170,6 +174,7 @@ QCoro::Task<bool> Recorder::startSegment() {
 // A host that did not start the system sound is asked again at the next segment.
 QCoro::Task<bool> Recorder::segmentStarted(QString file) {
     segments_ += file;
+    markMicrophone();
     if (sys_) {
         if (loopback_)
             co_await hostLoopbackPause(false);
@@ -242,7 +247,8 @@ QCoro::Task<RecordingOutcome> Recorder::stop() {
     co_return outcome;
 }
 
-// Removes nothing: the working folder is emptied by the next start.
+// What a cancelled start recorded is thrown away, so that it is never taken for the leftovers of
+// a crash.
 QCoro::Task<> Recorder::cancel() {
     if (state_ != RecState::countdown) co_return;
     gate_.interrupt();
@@ -252,7 +258,28 @@ QCoro::Task<> Recorder::cancel() {
         loopback_ = false;
         co_await hostLoopbackStop();
     }
-    if (state_ == RecState::countdown) setState(RecState::idle);
+    if (state_ != RecState::countdown) co_return;
+    folder_.remove();
+    setState(RecState::idle);
+}
+
+QCoro::Task<RecordingOutcome> Recorder::recoverLeftovers() {
+    if (state_ != RecState::idle) co_return RecordingOutcome{};
+    const std::optional<RecordingPieces> pieces = leftoverPieces(folder_);
+    if (!pieces) co_return RecordingOutcome{};
+    setState(RecState::finishing);
+    const RecordingOutcome outcome = co_await assemble(*pieces);
+    setState(RecState::idle);
+    if (!outcome.video.isEmpty()) co_await refreshLibrary();
+    co_return outcome;
+}
+
+void Recorder::markMicrophone() const {
+    QFile marker(folder_.file(QLatin1String(micMarker)));
+    if (mic_)
+        marker.open(QIODevice::WriteOnly);
+    else
+        marker.remove();
 }
 
 // Sends "q" to the running segment's encoder and waits for it, killing it after the timeout.
@@ -289,7 +316,13 @@ QCoro::Task<RecordingOutcome> Recorder::failureSave() {
 // pieces in a folder of their own.
 QCoro::Task<RecordingOutcome> Recorder::finish() {
     if (loopback_) co_await hostLoopbackStop();
-    RecordingAssembly assembly(options_.ffmpeg, {folder_, segments_, loopback_, mic_});
+    const RecordingPieces pieces{folder_, segments_, loopback_, mic_};
+    RecordingOutcome outcome = co_await assemble(pieces);
+    co_return outcome;
+}
+
+QCoro::Task<RecordingOutcome> Recorder::assemble(RecordingPieces pieces) {
+    RecordingAssembly assembly(options_.ffmpeg, std::move(pieces));
     QString video;
     try {
         video = co_await assembly.run();

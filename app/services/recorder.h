@@ -4,6 +4,7 @@
 #include "ffmpeg_profile.h"
 #include "flow_gate.h"
 #include "monitor.h"
+#include "recording_assembly.h"
 #include "stopwatch.h"
 #include "working_folder.h"
 
@@ -71,6 +72,10 @@ public:
     // Ends a recording still in its countdown (or starting its first segment): no error, and
     // the encoder it started, if any, is ended.
     QCoro::Task<> cancel();
+    // Puts together what a recording cut off by a crash left in the working folder, as a stop
+    // would have; its video is named by the time it was recorded. No outcome when nothing was
+    // left or a recording is under way.
+    QCoro::Task<RecordingOutcome> recoverLeftovers();
 
 signals:
     void changed();
@@ -87,6 +92,8 @@ private:
     QCoro::Task<> endEncoder();
     QCoro::Task<> fail(QString message);
     QCoro::Task<RecordingOutcome> finish();
+    QCoro::Task<RecordingOutcome> assemble(RecordingPieces pieces);
+    void markMicrophone() const;
     QCoro::Task<RecordingOutcome> failureSave();
 
     RecorderOptions options_;

@@ -3,6 +3,7 @@
 #include "assembly_args.h"
 #include "capture_item.h"
 #include "ffmpeg_run.h"
+#include "file_move.h"
 #include "library.h"
 
 #include <QDir>
@@ -31,10 +32,13 @@ QCoro::Task<QString> RecordingAssembly::run() {
     const QStringList kept = keptSegments();
     if (kept.isEmpty()) co_return QString();
     const QString input = co_await inputVideo(kept);
-    const QString output = co_await Library::instance().newVideoFile();
-    co_await runFfmpeg(ffmpeg_, finalArgs(input, usableSound(), pieces_.mic, output));
-    if (sizeOf(output) < videoMinBytes) co_return QString();
-    co_await makeThumbnail(output);
+    const QString output = co_await Library::instance().newVideoFile(pieces_.recordedAt);
+    const QString draft = pieces_.folder.file(QStringLiteral("video.mp4"));
+    co_await runFfmpeg(ffmpeg_, finalArgs(input, usableSound(), pieces_.mic, draft));
+    if (sizeOf(draft) < videoMinBytes) co_return QString();
+    co_await makeThumbnail(draft, output);
+    const bool moved = co_await moveFileWhole(draft, output);
+    if (!moved) co_return QString();
     pieces_.folder.remove();
     co_return output;
 }
@@ -66,8 +70,8 @@ QCoro::Task<QString> RecordingAssembly::inputVideo(QStringList kept) {
 }
 
 // Whether the thumbnail was made is not looked at: the gallery shows the video without one.
-QCoro::Task<> RecordingAssembly::makeThumbnail(QString video) {
-    const QString thumb = Capture(video, QDateTime::currentDateTime()).thumb();
+QCoro::Task<> RecordingAssembly::makeThumbnail(QString video, QString named) {
+    const QString thumb = Capture(named, QDateTime::currentDateTime()).thumb();
     QDir().mkpath(QFileInfo(thumb).absolutePath());
     co_await runFfmpeg(ffmpeg_, thumbnailArgs(video, thumb));
 }

@@ -77,25 +77,27 @@ TEST(LinuxSegmentArgs, InputsEncodersAndMicrophone) {
         "-hide_banner -y -f x11grab -framerate 30 -draw_mouse 1 -probesize 32 -analyzeduration 0 ";
     const std::string x264 = "-r 30 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -crf 23 ";
     const std::string mpeg4Args = "-r 30 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 ";
+    const std::string fragments =
+        "-movflags +frag_keyframe+empty_moov+default_base_moof -frag_duration 1000000 ";
     const std::vector<std::tuple<const char*, SegmentSetup, std::string>> cases{
         {"partial area",
          {primary, {101, 51, 640, 480}, -1, h264, false, {}, "s.mp4"},
-         grab + "-video_size 640x480 -i :99+101,51 " + x264 + "s.mp4"},
+         grab + "-video_size 640x480 -i :99+101,51 " + x264 + fragments + "s.mp4"},
         {"full area of an odd-sized second monitor: the monitor's even extent",
          {{1920, 0, 1281, 721}, {1920, 0, 1281, 721}, -1, h264, false, {}, "s.mp4"},
-         grab + "-video_size 1280x720 -i :99+1920,0 " + x264 + "s.mp4"},
+         grab + "-video_size 1280x720 -i :99+1920,0 " + x264 + fragments + "s.mp4"},
         {"monitor left of the primary: root-window coordinates",
          {{0, 0, 1280, 1024}, {10, 20, 800, 600}, -1, h264, false, {}, "s.mp4"},
-         grab + "-video_size 800x600 -i :99+10,20 " + x264 + "s.mp4"},
+         grab + "-video_size 800x600 -i :99+10,20 " + x264 + fragments + "s.mp4"},
         {"an output index changes nothing",
          {primary, {0, 0, 1920, 1080}, 2, mpeg4, false, {}, "s.mp4"},
-         grab + "-video_size 1920x1080 -i :99+0,0 " + mpeg4Args + "s.mp4"},
+         grab + "-video_size 1920x1080 -i :99+0,0 " + mpeg4Args + fragments + "s.mp4"},
         {"microphone",
          {primary, {0, 0, 800, 600}, -1, mpeg4, true, "alsa_input.usb-mic", "/r/seg2.mp4"},
          grab +
              "-video_size 800x600 -i :99+0,0 -thread_queue_size 1024 -f pulse "
              "-i alsa_input.usb-mic " +
-             mpeg4Args + "-c:a aac -b:a 160k /r/seg2.mp4"},
+             mpeg4Args + "-c:a aac -b:a 160k " + fragments + "/r/seg2.mp4"},
     };
     const LinuxFfmpegProfile profile(":99");
     for (const auto& [name, setup, args] : cases)

@@ -118,7 +118,7 @@ TEST_F(RecorderFlows, EncoderExitingBeforeItsFirstFrameWalksTheWholeFallbackChai
          linuxProfile,
          0,
          true,
-         {"x11grab.*pulse.*libx264", "x11grab.*pulse.*mpeg4", "x11grab.*-c:v mpeg4 -q:v 3 \\S+$"}},
+         {"x11grab.*pulse.*libx264", "x11grab.*pulse.*mpeg4", "x11grab.*-c:v mpeg4 -q:v 3 -movflags"}},
         {"linux", linuxProfile, 3, false, {"x11grab.*libx264", "x11grab.*mpeg4"}},
     };
     for (const ChainCase& c : cases) {
@@ -364,6 +364,63 @@ TEST_F(RecorderFlows, FailedAssemblyKeepsThePiecesAside) {
     startRecording();
     EXPECT_TRUE(QFile::exists(out.keptFolder + "/seg0.mp4"));
     test::waitFor(rec->stop());
+}
+
+// What a crash left in the working folder: two segments with a microphone track and the
+// system sound.
+void leaveCrashedRecording(const QString& folder) {
+    QDir().mkpath(folder);
+    for (const char* name : {"seg1.mp4", "seg0.mp4", "sys.wav"}) {
+        QFile f(QDir(folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+    }
+    QFile(QDir(folder).filePath("mic")).open(QIODevice::WriteOnly);
+}
+
+// Fault mended: a recording cut off by a crash is put together as a stop would have done, and
+// the video appears in its folder only once it is whole.
+TEST_F(RecorderFlows, LeftoversOfACrashAreAssembledIntoAVideo) {
+    recorder(recordBody);
+    leaveCrashedRecording(workDir());
+    const RecordingOutcome out = test::waitFor(rec->recoverLeftovers());
+    ASSERT_FALSE(out.video.isEmpty());
+    EXPECT_EQ(QFileInfo(out.video).absolutePath(), QFileInfo(videos.path()).absoluteFilePath());
+    EXPECT_TRUE(QFile::exists(out.video));
+    EXPECT_FALSE(QFileInfo::exists(workDir()));
+    const QStringList finals = stub->runs().filter("faststart");
+    ASSERT_EQ(finals.size(), 1);
+    EXPECT_TRUE(finals[0].endsWith(workDir() + "/video.mp4")) << "written in the working folder";
+    EXPECT_TRUE(finals[0].contains("amix")) << "the microphone track is mixed as it would be";
+    const QStringList lists = stub->runs().filter("-f concat");
+    EXPECT_EQ(lists.size(), 1);
+    EXPECT_EQ(rec->state(), RecState::idle);
+    EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).video.isEmpty()) << "nothing left";
+}
+
+TEST_F(RecorderFlows, LeftoversThatCannotBeAssembledAreKeptAsideNeverDeleted) {
+    recorder(QStringLiteral(R"(if [[ "$*" == *faststart* ]]; then exit 1; fi
+%1)")
+                 .arg(recordBody));
+    leaveCrashedRecording(workDir());
+    const RecordingOutcome out = test::waitFor(rec->recoverLeftovers());
+    EXPECT_TRUE(out.video.isEmpty());
+    EXPECT_TRUE(QFile::exists(out.keptFolder + "/seg0.mp4")) << out.keptFolder.toStdString();
+
+    leaveCrashedRecording(workDir());
+    startRecording();
+    const QStringList aside =
+        QDir(work.path()).entryList({"rec-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(aside.size(), 2) << "a new recording keeps what it found aside";
+    test::waitFor(rec->stop());
+}
+
+TEST_F(RecorderFlows, CancelledStartLeavesNothingToRecover) {
+    recorder(recordBody, std::make_shared<LinuxFfmpegProfile>(":0"), 200ms);
+    (void)rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100);
+    test::waitFor(rec->cancel());
+    EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).video.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(workDir()));
 }
 
 TEST_F(RecorderFlows, NothingRecordedIsNothingToKeep) {
