@@ -47,10 +47,11 @@ QStringList LinuxFfmpegProfile::segmentArgs(const SegmentSetup& s) const {
     args += {"-r", "30", "-pix_fmt", "yuv420p"};
     args += encoder(s.codec);
     if (s.mic) args += {"-c:a", "aac", "-b:a", "160k"};
-    // Fragments of at most a second after an index written first: a segment cut off by a crash
-    // or a kill stays readable up to its last fragment, so it can still be recovered.
-    args +=
-        {"-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration", "1000000"};
+    // Fragments of at most a second after an index written first, each written out at once: a
+    // segment cut off by a crash or a kill stays readable up to its last fragment, so it can
+    // still be recovered.
+    args += {"-movflags", "+frag_keyframe+empty_moov+default_base_moof"};
+    args += {"-frag_duration", "1000000", "-flush_packets", "1"};
     args += s.file;
     return args;
 }

@@ -78,7 +78,8 @@ TEST(LinuxSegmentArgs, InputsEncodersAndMicrophone) {
     const std::string x264 = "-r 30 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -crf 23 ";
     const std::string mpeg4Args = "-r 30 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 ";
     const std::string fragments =
-        "-movflags +frag_keyframe+empty_moov+default_base_moof -frag_duration 1000000 ";
+        "-movflags +frag_keyframe+empty_moov+default_base_moof -frag_duration 1000000 "
+        "-flush_packets 1 ";
     const std::vector<std::tuple<const char*, SegmentSetup, std::string>> cases{
         {"partial area",
          {primary, {101, 51, 640, 480}, -1, h264, false, {}, "s.mp4"},
