@@ -39,6 +39,25 @@ const MenuItem menuItems[] = {
     {"undo", EditorIcon::undo, "Annuler (Ctrl+Z)", "Undo (Ctrl+Z)"},
 };
 
+// The menu in the theme's colours: 40-unit items, an 18-unit icon and a gap before the text.
+QString menuStyle() {
+    const auto css = [](const QColor& c) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue())
+            .arg(c.alpha());
+    };
+    return QStringLiteral(
+               "QMenu { background: %1; color: %2; border: 1px solid %3;"
+               " padding: 6px 0; }"
+               "QMenu::item { min-height: 40px; padding: 0 20px 0 12px; }"
+               "QMenu::item:selected { background: %4; }"
+               "QMenu::icon { padding-left: 14px; }")
+        .arg(css(Accent::panel()), css(Accent::text()), css(Accent::line()),
+             css(withAlpha(Accent::text(), 0.08)));
+}
+
 QString execMenu(QMenu& menu, QPoint at) {
     QPointer<QMenu> guard(&menu);
     QAction* chosen = menu.exec(at);
@@ -147,9 +166,7 @@ QStringList Editor::menuKeys() const {
 void Editor::showContextMenu(QPoint globalPos) {
     session_->commitText();
     QMenu menu(this);
-    menu.setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: 40px; padding: 0 18px 0 12px; }"
-                       "QMenu::icon { padding-left: 12px; }"));
+    menu.setStyleSheet(menuStyle());
     const QStringList keys = menuKeys();
     for (const MenuItem& item : menuItems) {
         const QString key = QString::fromLatin1(item.key);
