@@ -3,6 +3,7 @@
 #include "ui/editor/label_shape.h"
 #include "ui/editor/tools.h"
 
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QRgb>
@@ -31,6 +32,10 @@ protected:
 struct Stroke : Annot {
     std::vector<QPointF> points;
     bool highlighter = false;
+    // The outline of the stroked line, made when first drawn and again only if points grew;
+    // filling it costs a fraction of stroking the line anew on every frame.
+    mutable QPainterPath outline;
+    mutable size_t outlinePoints = 0;
 
     Stroke(QRgb color, double width, QPointF first, bool highlighter)
         : Annot(color, width), points{first}, highlighter(highlighter) {}

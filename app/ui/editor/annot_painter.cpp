@@ -29,10 +29,16 @@ void paintStroke(QPainter& p, const Stroke& s) {
         p.drawEllipse(s.points.front(), s.width / 2, s.width / 2);
         return;
     }
-    // One path for the whole stroke: a translucent highlighter crossing itself stays even.
-    p.setPen(strokePen(s, s.highlighter ? Qt::SquareCap : Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(strokePath(s.points));
+    // One outline for the whole stroke, filled once: a translucent highlighter crossing itself
+    // stays even.
+    if (s.outlinePoints != s.points.size()) {
+        QPainterPathStroker stroker(strokePen(s, s.highlighter ? Qt::SquareCap : Qt::RoundCap));
+        s.outline = stroker.createStroke(strokePath(s.points));
+        s.outlinePoints = s.points.size();
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(s.color));
+    p.drawPath(s.outline);
 }
 
 void paintArrow(QPainter& p, const Arrow& a) {

@@ -32,34 +32,47 @@ void paintCropOverlay(QPainter& p, const QRectF& picture, QRectF crop, double fa
 
 }  // namespace
 
-const QImage& ScaledPicture::get(const QImage& picture, QSize deviceSize) {
-    if (deviceSize == picture.size() || deviceSize.isEmpty()) return picture;
-    const qint64 key = picture.cacheKey();
-    if (key != key_ || scaled_.size() != deviceSize) {
+const QImage& CanvasCache::scaledPicture(const QImage& picture, QSize deviceSize) {
+    if (picture.cacheKey() != pictureKey_ || scaled_.size() != deviceSize) {
         scaled_ = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        key_ = key;
+        pictureKey_ = picture.cacheKey();
     }
     return scaled_;
 }
 
-void paintCanvas(QPainter& p, const CanvasScene& scene, ScaledPicture& scaled) {
+const QImage& CanvasCache::layer(const Step& step, QSize deviceSize) {
+    if (step.id == stepId_ && layer_.size() == deviceSize) return layer_;
+    const QImage& picture = step.image;
+    layer_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    layer_.fill(Qt::transparent);
+    QPainter p(&layer_);
+    if (deviceSize == picture.size()) {
+        p.drawImage(QPointF(0, 0), picture);  // one picture pixel per device pixel: unfiltered
+    } else {
+        p.drawImage(QPointF(0, 0), scaledPicture(picture, deviceSize));
+        p.scale(double(deviceSize.width()) / picture.width(),
+                double(deviceSize.height()) / picture.height());
+    }
+    for (const AnnotPtr& a : step.annots) paintAnnot(p, *a);
+    stepId_ = step.id;
+    return layer_;
+}
+
+void paintCanvas(QPainter& p, const CanvasScene& scene, CanvasCache& cache) {
     const QImage& picture = scene.step->image;
-    const QRectF bounds(0, 0, picture.width(), picture.height());
+    if (picture.isNull()) return;
+    const double k = scene.factor * scene.dpr;  // device pixels per picture pixel, at most 1
+    const QSize device(std::max(1, int(std::lround(picture.width() * k))),
+                       std::max(1, int(std::lround(picture.height() * k))));
+    // The layer sits on whole device pixels, so it is copied, never resampled.
+    const QPointF origin(std::round(scene.origin.x() * scene.dpr) / scene.dpr,
+                         std::round(scene.origin.y() * scene.dpr) / scene.dpr);
     p.save();
+    p.drawImage(QRectF(origin, QSizeF(device) / scene.dpr), cache.layer(*scene.step, device));
     p.translate(scene.origin);
     p.scale(scene.factor, scene.factor);
+    const QRectF bounds(0, 0, picture.width(), picture.height());
     p.setClipRect(bounds);
-    if (scene.factor < 1) {
-        const double k = scene.factor * scene.dpr;
-        const QSize device(int(std::lround(picture.width() * k)),
-                           int(std::lround(picture.height() * k)));
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(bounds, scaled.get(picture, device));
-    } else {
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(QPointF(0, 0), picture);
-    }
-    for (const AnnotPtr& a : scene.step->annots) paintAnnot(p, *a);
     if (scene.pending) paintAnnot(p, *scene.pending);
     if (scene.crop) paintCropOverlay(p, bounds, *scene.crop, scene.factor);
     p.restore();

@@ -12,16 +12,22 @@ class QPainter;
 
 namespace velto::editor {
 
-// Keeps the picture smoothly scaled to the size it is shown at below one picture pixel per
-// device pixel (QPainter has no mipmaps, so a large picture drawn scaled would be jagged).
-// The copy is made again only when the picture or its shown size changes.
-class ScaledPicture {
+// What the canvas keeps between frames: the current state (picture and annotations) drawn once
+// at the size it is shown, in device pixels. A pointer move then repaints only the annotation
+// being drawn and the crop overlay over it. Redrawn when the state or the shown size changes.
+// Below one picture pixel per device pixel the picture comes from a smoothly scaled copy
+// (QPainter has no mipmaps, so a large picture drawn scaled would be jagged).
+class CanvasCache {
 public:
-    // picture scaled to deviceSize (device pixels), or picture itself at its own size.
-    const QImage& get(const QImage& picture, QSize deviceSize);
+    // The state drawn at deviceSize (never larger than the picture).
+    const QImage& layer(const Step& step, QSize deviceSize);
 
 private:
-    qint64 key_ = 0;
+    const QImage& scaledPicture(const QImage& picture, QSize deviceSize);
+
+    quint64 stepId_ = 0;
+    QImage layer_;
+    qint64 pictureKey_ = 0;
     QImage scaled_;
 };
 
@@ -37,6 +43,6 @@ struct CanvasScene {
 };
 
 // Draws the scene; nothing of it leaves the picture's rectangle.
-void paintCanvas(QPainter& p, const CanvasScene& scene, ScaledPicture& scaled);
+void paintCanvas(QPainter& p, const CanvasScene& scene, CanvasCache& cache);
 
 }  // namespace velto::editor

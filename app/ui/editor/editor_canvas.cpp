@@ -78,7 +78,7 @@ void EditorCanvas::paintEvent(QPaintEvent*) {
     CanvasScene scene{&step,           session_.pending(), std::nullopt,
                       mapping_.origin, mapping_.factor(),  mapping_.dpr};
     if (session_.tool() == Tool::crop) scene.crop = session_.crop();
-    paintCanvas(p, scene, scaled_);
+    paintCanvas(p, scene, cache_);
 }
 
 void EditorCanvas::mousePressEvent(QMouseEvent* event) {

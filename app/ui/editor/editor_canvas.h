@@ -39,7 +39,7 @@ private:
     EditorSession& session_;
     TextEntry* entry_;
     ViewMapping mapping_;
-    ScaledPicture scaled_;
+    CanvasCache cache_;
     QPointF pressAt_;
     bool pressed_ = false;
     bool dragging_ = false;

@@ -164,7 +164,7 @@ bool EditorSession::applyCrop() {
     if (!crop_ || crop_->width() < minCropSide || crop_->height() < minCropSide) return false;
     QImage picture = cropPicture(current(), *crop_);
     crop_.reset();
-    history_.push(Step{std::move(picture), {}});
+    history_.push(Step{std::move(picture), {}, 0});
     tool_ = Tool::pen;
     emit changed();
     return true;

@@ -1,16 +1,25 @@
 #include "ui/editor/history.h"
 
 namespace velto::editor {
+namespace {
+
+quint64 nextStepId() {
+    static quint64 last = 0;
+    return ++last;
+}
+
+}  // namespace
 
 void History::reset(QImage image) {
     steps_.clear();
-    steps_.push_back(Step{std::move(image), {}});
+    steps_.push_back(Step{std::move(image), {}, nextStepId()});
     index_ = 0;
     dirty_ = false;
 }
 
 void History::push(Step step) {
     steps_.erase(steps_.begin() + index_ + 1, steps_.end());
+    step.id = nextStepId();
     steps_.push_back(std::move(step));
     index_ = size() - 1;
     dirty_ = true;
@@ -22,7 +31,7 @@ void History::add(AnnotPtr annot) {
     annots.reserve(now.annots.size() + 1);
     annots = now.annots;
     annots.push_back(std::move(annot));
-    push(Step{now.image, std::move(annots)});
+    push(Step{now.image, std::move(annots), 0});
 }
 
 bool History::undo() {

@@ -13,6 +13,8 @@ namespace velto::editor {
 struct Step {
     QImage image;
     AnnotList annots;
+    // Tells steps apart for caches of their drawing: unique for the process, set by History.
+    quint64 id = 0;
 };
 
 // The linear undo history of one document. Every edit pushes a whole state; undo and redo only

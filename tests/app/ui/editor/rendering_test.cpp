@@ -181,8 +181,8 @@ TEST(Rendering, ScreenAndOutputAgreeAtFactorOne) {
     screen.fill(Qt::transparent);
     {
         QPainter p(&screen);
-        ScaledPicture scaled;
-        paintCanvas(p, CanvasScene{&step, nullptr, std::nullopt, {}, 1.0, 1.0}, scaled);
+        CanvasCache cache;
+        paintCanvas(p, CanvasScene{&step, nullptr, std::nullopt, {}, 1.0, 1.0}, cache);
     }
     EXPECT_EQ(screen, render(step));
 }
@@ -194,9 +194,9 @@ TEST(Rendering, CanvasShadesOutsideTheCropAndKeepsItsFrameTwoPixelsWide) {
     screen.fill(Qt::transparent);
     {
         QPainter p(&screen);
-        ScaledPicture scaled;
+        CanvasCache cache;
         // Half size: the frame is 4 picture pixels, 2 on screen.
-        paintCanvas(p, CanvasScene{&step, nullptr, QRectF(40, 40, 120, 120), {}, 0.5, 1.0}, scaled);
+        paintCanvas(p, CanvasScene{&step, nullptr, QRectF(40, 40, 120, 120), {}, 0.5, 1.0}, cache);
     }
     EXPECT_EQ(screen.pixel(5, 5), qRgb(0x33, 0x33, 0x33));  // grey under 60 % black
     EXPECT_EQ(screen.pixel(30, 30), grey);                  // inside, off the thirds
@@ -212,8 +212,8 @@ TEST(Rendering, CanvasDrawsNothingOutsideThePicture) {
     screen.fill(Qt::transparent);
     {
         QPainter p(&screen);
-        ScaledPicture scaled;
-        paintCanvas(p, CanvasScene{&step, nullptr, std::nullopt, {25, 25}, 1.0, 1.0}, scaled);
+        CanvasCache cache;
+        paintCanvas(p, CanvasScene{&step, nullptr, std::nullopt, {25, 25}, 1.0, 1.0}, cache);
     }
     EXPECT_EQ(qAlpha(screen.pixel(24, 50)), 0);
     EXPECT_EQ(qAlpha(screen.pixel(75, 50)), 0);
