@@ -3,6 +3,7 @@
 #include "ui/editor/annot_painter.h"
 
 #include <QPainter>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -24,14 +25,20 @@ QImage render(const Step& step) {
     return out;
 }
 
-// Painted straight into the bytes handed on, so the picture is not copied again.
+// Painted straight into the bytes handed on, so the picture is not copied again. QPainter is
+// fastest on its native premultiplied ARGB; the channels are then swapped in place.
 RgbaPixels rgba(const Step& step) {
     const int w = step.image.width(), h = step.image.height();
     QByteArray buffer(qsizetype(w) * h * 4, Qt::Uninitialized);
     {
         QImage view(reinterpret_cast<uchar*>(buffer.data()), w, h, w * 4,
-                    QImage::Format_RGBA8888_Premultiplied);
+                    QImage::Format_ARGB32_Premultiplied);
         paintStep(view, step);
+    }
+    auto* px = reinterpret_cast<quint32*>(buffer.data());
+    for (qsizetype i = 0, n = qsizetype(w) * h; i < n; ++i) {
+        const quint32 v = px[i];  // 0xAARRGGBB
+        px[i] = qToLittleEndian((v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16));
     }
     return {channel::Bytes(std::move(buffer)), w, h};
 }
