@@ -165,18 +165,20 @@ QStringList Editor::menuKeys() const {
 
 void Editor::showContextMenu(QPoint globalPos) {
     session_->commitText();
-    QMenu menu(this);
-    menu.setStyleSheet(menuStyle());
+    // On the heap: the page, and the menu with it, may go while the menu is open.
+    QPointer<QMenu> menu = new QMenu(this);
+    menu->setStyleSheet(menuStyle());
     const QStringList keys = menuKeys();
     for (const MenuItem& item : menuItems) {
         const QString key = QString::fromLatin1(item.key);
         if (!keys.contains(key)) continue;
         QAction* a =
-            menu.addAction(menuIcon(item.icon, 18, Accent::text()), velto::tr(item.fr, item.en));
+            menu->addAction(menuIcon(item.icon, 18, Accent::text()), velto::tr(item.fr, item.en));
         a->setData(key);
     }
     QPointer<Editor> self(this);
-    const QString chosen = runMenu_(menu, globalPos);
+    const QString chosen = runMenu_(*menu, globalPos);
+    if (menu) menu->deleteLater();
     if (!self || chosen.isEmpty()) return;
     runMenuChoice(chosen);
 }
