@@ -69,8 +69,10 @@ void paintCanvas(QPainter& p, const CanvasScene& scene, CanvasCache& cache) {
                          std::round(scene.origin.y() * scene.dpr) / scene.dpr);
     p.save();
     p.drawImage(QRectF(origin, QSizeF(device) / scene.dpr), cache.layer(*scene.step, device));
-    p.translate(scene.origin);
-    p.scale(scene.factor, scene.factor);
+    // What is drawn over the layer follows the layer's own placement, to the pixel.
+    p.translate(origin);
+    p.scale(device.width() / (picture.width() * scene.dpr),
+            device.height() / (picture.height() * scene.dpr));
     const QRectF bounds(0, 0, picture.width(), picture.height());
     p.setClipRect(bounds);
     if (scene.pending) paintAnnot(p, *scene.pending);
