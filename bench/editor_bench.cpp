@@ -89,8 +89,13 @@ int main(int argc, char** argv) {
     const double paint = velto::bench::medianMs(runs, frame);
 
     s.selectTool(Tool::pen);
+    // A stroke already 400 samples long: each move outlines the whole stroke again.
     s.down({500, 500});
     double x = 500;
+    for (int i = 0; i < 400; ++i) {
+        x += 1;
+        s.move({x, 500 + 40 * std::sin(x / 50)});
+    }
     const double move = velto::bench::medianMs(runs * 4, [&] {
         x += 3;
         s.move({x, 500 + 40 * std::sin(x / 50)});
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
     std::printf("editor, 3840x2160 with 300 annotations (median of %d):\n", runs);
     std::printf("  frame after undo/redo, 1180x700:        %7.2f ms\n", fresh);
     std::printf("  canvas frame fitted into 1180x700:      %7.2f ms\n", paint);
-    std::printf("  pointer move while drawing to frame:    %7.2f ms\n", move);
+    std::printf("  move on a 400-point stroke to frame:    %7.2f ms\n", move);
     std::printf("  flatten to RGBA (_rgba):                %7.2f ms\n", flatten);
     std::printf("  Ctrl+S work to the PNG on disk:         %7.2f ms\n", save);
     return 0;
