@@ -87,6 +87,14 @@ int main(int argc, char** argv) {
                                                 }) /
                          2;
     const double paint = velto::bench::medianMs(runs, frame);
+    // Adding an annotation draws only that one onto the kept frame.
+    s.selectTool(Tool::arrow);
+    const double added = velto::bench::medianMs(runs, [&] {
+        s.down({900, 900});
+        s.move({1200, 1000});
+        s.up();
+        frame();
+    });
 
     s.selectTool(Tool::pen);
     // A stroke already 400 samples long: each move outlines the whole stroke again.
@@ -120,6 +128,7 @@ int main(int argc, char** argv) {
     std::printf("editor, 3840x2160 with 300 annotations (median of %d):\n", runs);
     std::printf("  frame after undo/redo, 1180x700:        %7.2f ms\n", fresh);
     std::printf("  canvas frame fitted into 1180x700:      %7.2f ms\n", paint);
+    std::printf("  frame after adding an annotation:       %7.2f ms\n", added);
     std::printf("  move on a 400-point stroke to frame:    %7.2f ms\n", move);
     std::printf("  flatten to RGBA (_rgba):                %7.2f ms\n", flatten);
     std::printf("  Ctrl+S work to the PNG on disk:         %7.2f ms\n", save);

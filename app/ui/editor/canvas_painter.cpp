@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::editor {
@@ -40,8 +41,29 @@ const QImage& CanvasCache::scaledPicture(const QImage& picture, QSize deviceSize
     return scaled_;
 }
 
+bool CanvasCache::extendsLayer(const Step& step, QSize deviceSize) const {
+    return layer_.size() == deviceSize && step.image.cacheKey() == layerPicture_ &&
+           step.annots.size() == layerAnnots_.size() + 1 &&
+           std::equal(layerAnnots_.begin(), layerAnnots_.end(), step.annots.begin());
+}
+
 const QImage& CanvasCache::layer(const Step& step, QSize deviceSize) {
     if (step.id == stepId_ && layer_.size() == deviceSize) return layer_;
+    if (extendsLayer(step, deviceSize)) {
+        QPainter p(&layer_);
+        p.scale(double(deviceSize.width()) / step.image.width(),
+                double(deviceSize.height()) / step.image.height());
+        paintAnnot(p, *step.annots.back());
+    } else {
+        paintLayer(step, deviceSize);
+    }
+    stepId_ = step.id;
+    layerPicture_ = step.image.cacheKey();
+    layerAnnots_ = step.annots;
+    return layer_;
+}
+
+void CanvasCache::paintLayer(const Step& step, QSize deviceSize) {
     const QImage& picture = step.image;
     layer_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
     layer_.fill(Qt::transparent);
@@ -54,8 +76,6 @@ const QImage& CanvasCache::layer(const Step& step, QSize deviceSize) {
                 double(deviceSize.height()) / picture.height());
     }
     for (const AnnotPtr& a : step.annots) paintAnnot(p, *a);
-    stepId_ = step.id;
-    return layer_;
 }
 
 void paintCanvas(QPainter& p, const CanvasScene& scene, CanvasCache& cache) {

@@ -14,7 +14,8 @@ namespace velto::editor {
 
 // What the canvas keeps between frames: the current state (picture and annotations) drawn once
 // at the size it is shown, in device pixels. A pointer move then repaints only the annotation
-// being drawn and the crop overlay over it. Redrawn when the state or the shown size changes.
+// being drawn and the crop overlay over it. Redrawn when the state or the shown size changes;
+// a state that only adds one annotation to the drawn one gets just that annotation drawn on.
 // Below one picture pixel per device pixel the picture comes from a smoothly scaled copy
 // (QPainter has no mipmaps, so a large picture drawn scaled would be jagged).
 class CanvasCache {
@@ -25,7 +26,12 @@ public:
 private:
     const QImage& scaledPicture(const QImage& picture, QSize deviceSize);
 
+    void paintLayer(const Step& step, QSize deviceSize);
+    bool extendsLayer(const Step& step, QSize deviceSize) const;
+
     quint64 stepId_ = 0;
+    qint64 layerPicture_ = 0;
+    AnnotList layerAnnots_;  // what the layer shows
     QImage layer_;
     qint64 pictureKey_ = 0;
     QImage scaled_;

@@ -206,6 +206,27 @@ TEST(Rendering, CanvasShadesOutsideTheCropAndKeepsItsFrameTwoPixelsWide) {
     EXPECT_GT(qRed(screen.pixel(40, 30)), 0x80);  // a third line: 40 + 120 / 3 = 80 picture pixels
 }
 
+// A state that adds one annotation is drawn onto the kept layer; it must look the same as a
+// state drawn from scratch, and undo must not keep the added annotation.
+TEST(Rendering, KeptCanvasLayerMatchesAFreshOne) {
+    const QImage image = coordinates(200, 160);
+    const AnnotPtr box = std::make_shared<Box>(red, 6, QRectF(20, 20, 100, 80));
+    const AnnotPtr arrow = std::make_shared<Arrow>(white, 3, QPointF(10, 150), QPointF(190, 10));
+    const Step before{image, {box}, 1}, after{image, {box, arrow}, 2};
+    auto frame = [](const Step& step, CanvasCache& cache) {
+        QImage screen(100, 80, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::transparent);
+        QPainter p(&screen);
+        paintCanvas(p, CanvasScene{&step, nullptr, std::nullopt, {}, 0.5, 1.0}, cache);
+        return screen;
+    };
+    CanvasCache kept, fresh, other;
+    const QImage first = frame(before, kept);
+    EXPECT_EQ(frame(after, kept), frame(after, fresh));
+    EXPECT_EQ(frame(before, kept), first);
+    EXPECT_NE(frame(after, other), first);
+}
+
 TEST(Rendering, CanvasDrawsNothingOutsideThePicture) {
     const Step step{picture(50, 50), {std::make_shared<Box>(red, 11, QRectF(-20, -20, 100, 100))}};
     QImage screen(100, 100, QImage::Format_ARGB32_Premultiplied);
