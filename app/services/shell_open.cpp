@@ -38,6 +38,10 @@ ProgramLauncher setProgramLauncher(ProgramLauncher next) {
     return std::exchange(launcher(), std::move(next));
 }
 
+bool startProgram(const QString& program, const QStringList& arguments) {
+    return launcher()(program, arguments);
+}
+
 void showInFolder(const QString& path) {
     const QString file = absolute(path);
     const QString folder = QFileInfo(file).absolutePath();

@@ -14,6 +14,10 @@ using ProgramLauncher = std::function<bool(const QString& program, const QString
 // Replaces how programs are started (tests record the calls); returns the previous launcher.
 ProgramLauncher setProgramLauncher(ProgramLauncher launcher);
 
+// Starts program detached with exactly these arguments, through the launcher; false when it
+// could not start.
+bool startProgram(const QString& program, const QStringList& arguments);
+
 // Opens the file's folder in the file manager with the file selected (FileManager1.ShowItems on
 // the session bus); when no file manager answers, opens the folder with xdg-open instead.
 void showInFolder(const QString& path);

@@ -1,0 +1,90 @@
+#include "ui/editor/annot_painter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velto::editor {
+namespace {
+
+QPen strokePen(const Annot& a, Qt::PenCapStyle cap = Qt::RoundCap) {
+    return QPen(QColor::fromRgba(a.color), a.width, Qt::SolidLine, cap, Qt::RoundJoin);
+}
+
+QPainterPath strokePath(const std::vector<QPointF>& pts) {
+    QPainterPath path(pts.front());
+    const size_t n = pts.size();
+    // Midpoint quadratic segments smooth the samples; the last stretch is straight.
+    for (size_t i = 1; i + 1 < n; ++i) path.quadTo(pts[i], (pts[i] + pts[i + 1]) / 2);
+    path.lineTo(pts.back());
+    return path;
+}
+
+void paintStroke(QPainter& p, const Stroke& s) {
+    if (s.points.size() == 1) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(s.color));
+        p.drawEllipse(s.points.front(), s.width / 2, s.width / 2);
+        return;
+    }
+    // One outline for the whole stroke, filled once: a translucent highlighter crossing itself
+    // stays even.
+    if (s.outlinePoints != s.points.size()) {
+        QPainterPathStroker stroker(strokePen(s, s.highlighter ? Qt::SquareCap : Qt::RoundCap));
+        s.outline = stroker.createStroke(strokePath(s.points));
+        s.outlinePoints = s.points.size();
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(s.color));
+    p.drawPath(s.outline);
+}
+
+void paintArrow(QPainter& p, const Arrow& a) {
+    const QPointF d = a.to - a.from;
+    const double len = std::hypot(d.x(), d.y());
+    if (len < 1) return;
+    const QPointF u = d / len;
+    const double h = arrowHeadLength(a.width);
+    const QPointF base = a.to - u * h;
+    const QPointF side = QPointF(-u.y(), u.x()) * (h * 0.55);
+    p.setPen(strokePen(a));
+    p.setBrush(Qt::NoBrush);
+    // The shaft ends 2 pixels inside the head, so no gap shows at its base.
+    p.drawLine(a.from, base + u * 2);
+    const QPointF head[] = {a.to, base + side, base - side};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(a.color));
+    p.drawPolygon(head, 3);
+}
+
+void paintBox(QPainter& p, const Box& b) {
+    p.setPen(strokePen(b));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(b.rect, b.width, b.width);
+}
+
+}  // namespace
+
+double arrowHeadLength(double width) {
+    return std::max(14.0, 4.2 * width);
+}
+
+void paintAnnot(QPainter& p, const Annot& annot) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (auto* s = dynamic_cast<const Stroke*>(&annot))
+        paintStroke(p, *s);
+    else if (auto* a = dynamic_cast<const Arrow*>(&annot))
+        paintArrow(p, *a);
+    else if (auto* b = dynamic_cast<const Box*>(&annot))
+        paintBox(p, *b);
+    else if (auto* l = dynamic_cast<const Label*>(&annot))
+        l->shape->paint(p, l->color);
+    p.restore();
+}
+
+}  // namespace velto::editor

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor_doc.h"
+#include "ui/editor/save_dialog.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class QShortcut;
+
+namespace velto {
+
+class CaptureController;
+
+namespace editor {
+class EditorCanvas;
+class EditorOutput;
+class EditorSession;
+class EditorToolbar;
+}  // namespace editor
+
+// The editor page: the toolbar over the canvas area, the shortcuts and the canvas's context
+// menu, on one document. Built once per document object; it restyles and retranslates itself in
+// place when the settings change, and takes the keyboard focus when shown.
+class Editor : public QWidget {
+    Q_OBJECT
+public:
+    Editor(CaptureController& controller, std::shared_ptr<EditorDoc> doc, QWidget* parent);
+    ~Editor() override;
+
+    editor::EditorSession& session() const { return *session_; }
+    editor::EditorToolbar* toolbar() const { return toolbar_; }
+    editor::EditorCanvas* canvas() const { return canvas_; }
+    editor::EditorOutput& output() const { return *output_; }
+    // Seams for tests: the save dialog's answer and how the context menu is asked (it returns
+    // the chosen key, or an empty string when dismissed).
+    void setSaveDialog(editor::SaveDialog dialog);
+    using MenuRunner = std::function<QString(QMenu& menu, QPoint globalPos)>;
+    void setMenuRunner(MenuRunner runner) { runMenu_ = std::move(runner); }
+
+    // The keys of the context menu's items as it would show them now.
+    QStringList menuKeys() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildShortcuts();
+    void onSessionChanged();
+    void retranslate();
+    void showContextMenu(QPoint globalPos);
+    void runMenuChoice(const QString& key);
+
+    CaptureController& controller_;
+    std::shared_ptr<EditorDoc> doc_;
+    editor::EditorSession* session_;
+    editor::EditorToolbar* toolbar_;
+    editor::EditorCanvas* canvas_;
+    editor::EditorOutput* output_;
+    QShortcut* cropShortcut_ = nullptr;
+    QShortcut* cropPadShortcut_ = nullptr;
+    MenuRunner runMenu_;
+};
+
+}  // namespace velto

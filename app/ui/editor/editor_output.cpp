@@ -1,0 +1,193 @@
+#include "ui/editor/editor_output.h"
+
+#include "capture_controller.h"
+#include "detached_flow.h"
+#include "native.h"
+#include "services/library.h"
+#include "services/shell_open.h"
+#include "settings.h"
+#include "ui/editor/editor_session.h"
+#include "ui/editor/flatten.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace velto::editor {
+namespace {
+
+// Marks an output as running for as long as it lives, unless its owner went first.
+class BusyGuard {
+public:
+    BusyGuard(QPointer<EditorOutput> owner, bool& busy) : owner_(owner), busy_(busy) {
+        busy_ = true;
+    }
+    ~BusyGuard() {
+        if (owner_) busy_ = false;
+    }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    QPointer<EditorOutput> owner_;
+    bool& busy_;
+};
+
+QString couldNotSave() {
+    return velto::tr("Enregistrement impossible", "Could not save");
+}
+
+QCoro::Task<bool> sendCopy(RgbaPixels px) {
+    try {
+        const bool ok = co_await Native::copyImage(px.bytes, px.width, px.height, true);
+        co_return ok;
+    } catch (const NativeError&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> sendSave(RgbaPixels px, QString path, bool jpg) {
+    try {
+        const bool ok = co_await Native::saveImage(px.bytes, px.width, px.height, path, true, jpg);
+        co_return ok;
+    } catch (const NativeError&) {
+        co_return false;
+    }
+}
+
+void refreshLibrary() {
+    runDetached(Library::instance().refresh(), "Library refresh");
+}
+
+}  // namespace
+
+EditorOutput::EditorOutput(CaptureController& controller, std::shared_ptr<EditorDoc> doc,
+                           EditorSession& session, QWidget* dialogParent)
+    : QObject(dialogParent),
+      controller_(controller),
+      doc_(std::move(doc)),
+      session_(&session),
+      dialogParent_(dialogParent),
+      dialog_(askSavePath) {}
+
+QString EditorOutput::tintoraPath() {
+    QString home = qEnvironmentVariable("USERPROFILE");
+    if (home.isEmpty()) home = QDir::homePath();
+    return QDir(home).filePath(QStringLiteral("VELTO TINTORA/VELTO TINTORA"));
+}
+
+QCoro::Task<bool> EditorOutput::write(QString path) {
+    if (!session_) co_return false;
+    RgbaPixels px = rgba(session_->current());
+    const bool jpg = isJpegPath(path);
+    const bool ok = co_await sendSave(std::move(px), path, jpg);
+    co_return ok;
+}
+
+void EditorOutput::adopt(const QString& path) {
+    // Through the controller, so that the title follows without a new page.
+    if (controller_.doc() == doc_)
+        controller_.setDocFile(path);
+    else
+        doc_->file = path;
+    if (session_) session_->markSaved();
+    refreshLibrary();
+}
+
+// Writes to path and, on success, makes it the document's file; the failure toast otherwise.
+QCoro::Task<bool> EditorOutput::writeAndAdopt(QString path) {
+    QPointer<EditorOutput> self(this);
+    const bool ok = co_await write(path);
+    if (!self) co_return false;
+    if (ok)
+        adopt(path);
+    else
+        controller_.toast(couldNotSave());
+    co_return ok;
+}
+
+QCoro::Task<> EditorOutput::copy() {
+    if (busy_ || !session_) co_return;
+    QPointer<EditorOutput> self(this);
+    BusyGuard guard(self, busy_);
+    session_->commitText();
+    RgbaPixels px = rgba(session_->current());
+    const bool ok = co_await sendCopy(std::move(px));
+    if (!self) co_return;
+    controller_.toast(ok ? velto::tr("Image copiée", "Image copied")
+                         : velto::tr("Copie impossible", "Copy failed"));
+}
+
+QCoro::Task<> EditorOutput::save() {
+    if (busy_ || !session_) co_return;
+    session_->commitText();
+    if (!doc_->file) {
+        co_await saveAs();
+        co_return;
+    }
+    QPointer<EditorOutput> self(this);
+    BusyGuard guard(self, busy_);
+    const QString path = *doc_->file;
+    const bool ok = co_await writeAndAdopt(path);
+    if (self && ok) controller_.toast(velto::tr("Image enregistrée", "Image saved"), path);
+}
+
+QCoro::Task<> EditorOutput::saveAs() {
+    if (busy_ || !session_) co_return;
+    QPointer<EditorOutput> self(this);
+    BusyGuard guard(self, busy_);
+    session_->commitText();
+    co_await saveAsSteps();
+}
+
+QCoro::Task<> EditorOutput::saveAsSteps() {
+    QPointer<EditorOutput> self(this);
+    const QString base =
+        doc_->file ? *doc_->file : Library::instance().newName(QStringLiteral("png"));
+    const QString name = QFileInfo(base).completeBaseName() + QStringLiteral(".png");
+    const std::optional<SaveChoice> choice =
+        dialog_(dialogParent_, Library::instance().images(), name);
+    if (!self || !choice) co_return;
+    const QString path = withTypeExtension(choice->path, choice->jpgType);
+    const bool ok = co_await writeAndAdopt(path);
+    if (self && ok) controller_.toast(velto::tr("Image enregistrée", "Image saved"), path);
+}
+
+QCoro::Task<> EditorOutput::openInTintora() {
+    if (busy_ || !session_) co_return;
+    QPointer<EditorOutput> self(this);
+    BusyGuard guard(self, busy_);
+    session_->commitText();
+    if (!doc_->file || session_->dirty()) {
+        QString path;
+        try {
+            path = co_await Library::instance().newImageFile();
+        } catch (const LibraryError&) {
+        }
+        if (!self) co_return;
+        if (path.isEmpty()) {
+            controller_.toast(couldNotSave());
+            co_return;
+        }
+        const bool ok = co_await writeAndAdopt(path);
+        if (!self || !ok) co_return;
+    }
+    launchTintora();
+}
+
+void EditorOutput::launchTintora() {
+    const QString exe = tintoraPath();
+    const QFileInfo info(exe);
+    if (info.isFile() && info.isExecutable() && startProgram(exe, {*doc_->file})) return;
+    if (storeId_.isEmpty()) {
+        // No store page to offer yet: say only what is true.
+        controller_.toast(
+            velto::tr("VELTO TINTORA n'est pas installé", "VELTO TINTORA is not installed"));
+        return;
+    }
+    controller_.toast(velto::tr("VELTO TINTORA n'est pas installé : ouverture du Microsoft Store",
+                                "VELTO TINTORA is not installed: opening the Microsoft Store"));
+    openStorePage(storeId_);
+}
+
+}  // namespace velto::editor

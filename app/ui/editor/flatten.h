@@ -1,0 +1,28 @@
+#pragma once
+
+#include "bytes.h"
+#include "ui/editor/history.h"
+
+#include <QImage>
+#include <QRectF>
+
+namespace velto::editor {
+
+// A flattened picture as the clipboard and file writers take it: R, G, B, A bytes, alpha
+// premultiplied, rows top to bottom with no gap (4 × width bytes a row).
+struct RgbaPixels {
+    channel::Bytes bytes;
+    int width = 0;
+    int height = 0;
+};
+
+// The step's picture with its annotations burnt in, at the picture's own size; whatever is drawn
+// outside the picture is lost.
+QImage render(const Step& step);
+RgbaPixels rgba(const Step& step);
+
+// The flattened step cut to crop (picture pixels, left and top used unrounded): a picture of the
+// crop's size rounded half away from zero, transparent where the crop leaves the picture.
+QImage cropPicture(const Step& step, const QRectF& crop);
+
+}  // namespace velto::editor
