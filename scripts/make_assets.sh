@@ -14,7 +14,7 @@ icons=/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Reg
 tile() {
   local file=$1 size=$2 from=$3 to=$4 glyph=$5
   local r=$((size / 5))
-  convert -size "${size}x${size}" gradient:"$from"-"$to" -distort SRT 45 \
+  convert -size "${size}x${size}" gradient:"$from"-"$to" -alpha set -virtual-pixel edge -distort SRT 45 \
     \( -size "${size}x${size}" xc:none -fill white -draw "roundrectangle 0,0 $((size - 1)),$((size - 1)) $r,$r" \) \
     -compose DstIn -composite \
     \( -background none -fill white -font "$icons" -pointsize $((size * 62 / 100)) label:"$glyph" -trim +repage \) \
