@@ -3,6 +3,7 @@
 #include "app_theme.h"
 #include "settings.h"
 #include "ui/shell.h"
+#include "ui/velto_update_check.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -57,7 +58,14 @@ CaptureApp::CaptureApp(CaptureController& controller, QWidget* parent) : QWidget
         if (!before.isNull()) crossFadeFrom(before);
     });
     applyTheme();
-    layout()->addWidget(new Shell(controller, this));
+    UpdateCheckOptions updates;
+    updates.canOffer = [&controller] {
+        return controller.stage() == Stage::home || controller.stage() == Stage::editor;
+    };
+    layout()->addWidget(new VeltoUpdateCheck(
+        QStringLiteral("capture"),
+        [] { return Settings::instance().lang() == QLatin1String("en"); }, new Shell(controller),
+        this, std::move(updates)));
 }
 
 void CaptureApp::applyTheme() {

@@ -107,10 +107,6 @@ QUrl installerUrl(const QUrl& server, const QString& appKey) {
     return url;
 }
 
-void openInstaller(const QString& appKey) {
-    shellOpen(installerUrl(downloadServer(), appKey).toString());
-}
-
 bool isStoreInstallPath(const QString& path) {
     return path.toLower().contains(QStringLiteral("\\windowsapps\\"));
 }

@@ -31,8 +31,6 @@ const VeltoApp* findVeltoApp(const QString& key);
 QUrl downloadServer();
 // Where the installer of the app lies on the server: the Linux package beside the Windows one.
 QUrl installerUrl(const QUrl& server, const QString& appKey);
-// Opens the installer's address in the default handler, without waiting.
-void openInstaller(const QString& appKey);
 
 // Whether the program at that path was installed from the Store (its path, in any case,
 // contains "\windowsapps\"); isStoreInstall() asks it of the running program.
