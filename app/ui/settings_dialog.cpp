@@ -4,11 +4,11 @@
 #include "app_theme.h"
 #include "settings.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "toggle_switch.h"
 
 namespace velto {
 
@@ -16,8 +16,8 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     : QDialog(parent),
       french_(new QPushButton(QStringLiteral("Français"), this)),
       english_(new QPushButton(QStringLiteral("English"), this)),
-      autoCopy_(new QCheckBox(this)),
-      autoSave_(new QCheckBox(this)),
+      autoCopy_(new ToggleSwitch(this)),
+      autoSave_(new ToggleSwitch(this)),
       hint_(new QLabel(this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)) {
     setObjectName(QStringLiteral("settingsDialog"));
@@ -52,9 +52,9 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     column->addWidget(addHeading("Après une capture", "After a capture"));
     autoCopy_->setObjectName(QStringLiteral("autoCopy"));
     autoSave_->setObjectName(QStringLiteral("autoSave"));
-    connect(autoCopy_, &QCheckBox::toggled, this,
+    connect(autoCopy_, &ToggleSwitch::toggled, this,
             [](bool on) { Settings::instance().update({.autoCopy = on}); });
-    connect(autoSave_, &QCheckBox::toggled, this,
+    connect(autoSave_, &ToggleSwitch::toggled, this,
             [](bool on) { Settings::instance().update({.autoSave = on}); });
     column->addWidget(autoCopy_);
     column->addWidget(autoSave_);

@@ -3,11 +3,12 @@
 #include <QDialog>
 
 class QAbstractButton;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 
 namespace velto {
+
+class ToggleSwitch;
 
 // The settings dialog: language, app colour, what happens after a capture and the shortcuts.
 // Each control applies its setting at once (Settings saves it); OK only closes the dialog.
@@ -29,8 +30,8 @@ private:
     QList<std::pair<QLabel*, std::pair<const char*, const char*>>> headings_;
     QPushButton* french_;
     QPushButton* english_;
-    QCheckBox* autoCopy_;
-    QCheckBox* autoSave_;
+    ToggleSwitch* autoCopy_;
+    ToggleSwitch* autoSave_;
     QLabel* hint_;
     QPushButton* ok_;
 };

@@ -9,12 +9,12 @@
 #include "ui/settings_dialog.h"
 #include "ui/window_buttons.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include "ui/toggle_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ QStringList texts(const TitleBar& bar, const SettingsDialog& dialog) {
         out << c->label();
     out << dialog.windowTitle();
     for (const QLabel* l : dialog.findChildren<QLabel*>()) out << l->text();
-    for (const QCheckBox* b : dialog.findChildren<QCheckBox*>()) out << b->text();
+    for (const ToggleSwitch* b : dialog.findChildren<ToggleSwitch*>()) out << b->text();
     return out;
 }
 
@@ -106,8 +106,8 @@ TEST_F(TitleBarTest, LanguageFromTheFlagsOrTheDialogChangesEveryTextAtOnce) {
 TEST_F(TitleBarTest, DialogSwitchesApplyAtOnceAndFollowChangesMadeElsewhere) {
     Settings::instance().update({.autoCopy = true, .autoSave = false});
     SettingsDialog dialog(&window);
-    auto* copy = dialog.findChild<QCheckBox*>("autoCopy");
-    auto* save = dialog.findChild<QCheckBox*>("autoSave");
+    auto* copy = dialog.findChild<ToggleSwitch*>("autoCopy");
+    auto* save = dialog.findChild<ToggleSwitch*>("autoSave");
     EXPECT_TRUE(copy->isChecked());
     EXPECT_FALSE(save->isChecked());
     copy->click();
