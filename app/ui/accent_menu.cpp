@@ -6,12 +6,18 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace velto {
+namespace {
+
+constexpr double radius = 12;
+
+}  // namespace
 
 AccentMenu::AccentMenu(QWidget* opener)
     : QFrame(opener, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
@@ -50,12 +56,21 @@ void AccentMenu::mousePressEvent(QMouseEvent* event) {
     QFrame::mousePressEvent(event);
 }
 
+// Without a compositor a translucent window shows black where it is transparent: the mask cuts
+// the rounded corners off in any case.
+void AccentMenu::resizeEvent(QResizeEvent* event) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    QFrame::resizeEvent(event);
+}
+
 void AccentMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Accent::line(), 1));
     p.setBrush(Accent::panel());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 }  // namespace velto

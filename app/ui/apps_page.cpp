@@ -178,6 +178,23 @@ QWidget* AppsPage::buildAction(const VeltoApp& app, QWidget* parent) {
     return button;
 }
 
+// A frameless dialog is placed by nobody: centre it over the window it belongs to.
+void AppsPage::showEvent(QShowEvent* event) {
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->window()->geometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
+}
+
+// Rounded corners also without a compositor, where translucency shows black.
+void AppsPage::resizeEvent(QResizeEvent* event) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    QDialog::resizeEvent(event);
+}
+
 void AppsPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
