@@ -2,6 +2,7 @@
 #include "ui/sidebar.h"
 
 #include "app/ui/ui_test_settings.h"
+#include "app_theme.h"
 #include "ui/apps_button.h"
 #include "ui/apps_page.h"
 #include "ui/velto_apps.h"
@@ -47,6 +48,17 @@ TEST_F(SideBarTest, StripCollapsesAndExpandsTheColumnThroughTheSetting) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return frame->columnWidth() == SideBar::columnWidth; }, 2000));
     EXPECT_EQ(frame->sideBar(), content);  // the same column, never rebuilt
+}
+
+TEST_F(SideBarTest, AccentRecoloursTheStripAndTheColumnAtOnce) {
+    for (const char* accent : {"teal", "violet"}) {
+        Settings::instance().update({.accent = accent});
+        const QColor color = Settings::instance().color();
+        const QImage strip = frame->strip()->grab().toImage();
+        EXPECT_EQ(strip.pixelColor(2, 2).rgb(), lerp(color, Qt::black, 0.2).rgb()) << accent;
+        const QImage column = frame->sideBar()->grab().toImage();
+        EXPECT_EQ(column.pixelColor(1, 0).rgb(), color.rgb()) << accent;
+    }
 }
 
 TEST_F(SideBarTest, LanguageSwapsThePictureAndTheAppsButtonInPlace) {

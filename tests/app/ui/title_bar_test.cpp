@@ -7,14 +7,16 @@
 #include "ui/accent_swatches.h"
 #include "ui/chip.h"
 #include "ui/settings_dialog.h"
+#include "ui/toggle_switch.h"
 #include "ui/window_buttons.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
-#include "ui/toggle_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,23 @@ TEST_F(TitleBarTest, MiddleCaptionFollowsTheWindowWhateverMaximisedIt) {
     QTest::mouseClick(middle, Qt::LeftButton);
     EXPECT_FALSE(window.isMaximized());
     EXPECT_EQ(middle->label(), "Agrandir");
+}
+
+// The app's tooltips come after 400 ms; a caption's only once the mouse has rested 800 ms.
+TEST_F(TitleBarTest, CaptionTooltipWaitsForItsOwnDelay) {
+    QToolTip::hideText();
+    Caption* minimize = bar->windowButtons()->minimizeButton();
+    const QPoint centre = minimize->rect().center();
+    QEnterEvent enter(centre, minimize->mapTo(&window, centre), minimize->mapToGlobal(centre));
+    QApplication::sendEvent(minimize, &enter);
+    QHelpEvent help(QEvent::ToolTip, centre, minimize->mapToGlobal(centre));
+    QApplication::sendEvent(minimize, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), "Réduire");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(minimize, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 }  // namespace
