@@ -41,12 +41,6 @@ void Chip::setSelected(bool selected) {
     update();
 }
 
-void Chip::setActionable(bool actionable) {
-    actionable_ = actionable;
-    setCursor(actionable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
-}
-
 QSize Chip::sizeHint() const {
     return chipSize;
 }
@@ -59,7 +53,7 @@ void Chip::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor(255, 255, 255, 150), 1));
         p.setBrush(QColor(255, 255, 255, 56));
         p.drawRoundedRect(body, radius, radius);
-    } else if (actionable_ && hovered_) {
+    } else if (hovered_) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 36));
         p.drawRoundedRect(body, radius, radius);

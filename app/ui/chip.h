@@ -8,8 +8,8 @@ namespace velto {
 
 // One small icon button of the title bar. Its label is only a tooltip; the content (an icon or a
 // flag) is drawn by the given painter into the chip's content box. A selected chip has a light
-// border and background; a chip with an action lights up under the mouse and shows the hand
-// cursor; a chip without one does neither. Sizes are logical pixels.
+// border and background; another one lights up under the mouse. Every chip of the bar has an
+// action, so all show the hand cursor. Sizes are logical pixels.
 class Chip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -23,8 +23,6 @@ public:
     void setContent(ContentPainter content);
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
-    // Whether a press does something (a connected action).
-    void setActionable(bool actionable);
 
     QSize sizeHint() const override;
 
@@ -38,7 +36,6 @@ private:
     const char* fr_ = "";
     const char* en_ = "";
     bool selected_ = false;
-    bool actionable_ = true;
     bool hovered_ = false;
 };
 

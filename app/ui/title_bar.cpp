@@ -168,7 +168,6 @@ QWidget* TitleBar::buildChips() {
 }
 
 void TitleBar::setTitle(const QString& title) {
-    title_ = title;
     static_cast<DragArea*>(dragArea_)->setText(title);
 }
 

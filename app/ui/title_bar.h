@@ -24,7 +24,6 @@ public:
 
     // The document title, centred in the drag area (plain text, elided when too long).
     void setTitle(const QString& title);
-    QString title() const { return title_; }
     // Without a home action the Home chip is not shown.
     void setHomeAvailable(bool available);
 
@@ -46,7 +45,6 @@ private:
     Chip* addChip(QWidget* group, const char* name, const char* fr, const char* en);
     void followSettings();
 
-    QString title_;
     QWidget* dragArea_;
     Chip* fr_ = nullptr;
     Chip* en_ = nullptr;
