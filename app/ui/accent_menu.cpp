@@ -46,8 +46,8 @@ void AccentMenu::toggle() {
     show();
 }
 
-// A press on the opening chip would otherwise be replayed to it after the menu closed, and the
-// chip would open the menu again.
+// On platforms that replay the closing press to the widget beneath (X11 does not), a press on
+// the opening chip would reach it after the menu closed, and the chip would open it again.
 void AccentMenu::mousePressEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint()) && opener_) {
         const QRect chip(opener_->mapToGlobal(QPoint(0, 0)), opener_->size());

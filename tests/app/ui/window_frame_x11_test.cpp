@@ -5,6 +5,9 @@
 #include "ui/window_frame_controls.h"
 
 #include "app/ui/ui_test_settings.h"
+#include "ui/accent_menu.h"
+#include "ui/accent_swatches.h"
+#include "ui/chip.h"
 #include "ui/title_bar.h"
 #include "ui/window_buttons.h"
 
@@ -137,6 +140,28 @@ TEST_F(WindowFrameX11Test, CaptionFollowsAMaximiseMadeByTheWindowManager) {
     ASSERT_TRUE(tool("wmctrl", {"-i", "-r", id, "-b", "remove,maximized_vert,maximized_horz"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return middle->glyph() == Caption::Glyph::maximize; }, 3000));
     EXPECT_EQ(middle->label(), "Maximize");
+}
+
+// A real popup: a press outside closes it and is replayed to what lies beneath, except on the
+// chip that opened it, which would otherwise open it again at once.
+TEST_F(WindowFrameX11Test, AccentMenuStaysOpenOnAPickAndItsChipClosesIt) {
+    test::isolatedSettings().update({.accent = "caramel"});
+    auto* chip = bar->findChild<Chip*>("accent");
+    const QPoint chipAt = chip->mapToGlobal(chip->rect().center());
+    const auto clickAt = [](QPoint p) {
+        return xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}) &&
+               xdo({"click", "1"});
+    };
+    ASSERT_TRUE(clickAt(chipAt));
+    AccentMenu* menu = bar->accentMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    AccentSwatches* swatches = menu->swatches();
+    ASSERT_TRUE(clickAt(swatches->mapToGlobal(swatches->swatchRect(2).center())));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Settings::instance().accent() == "teal"; }, 3000));
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_TRUE(clickAt(chipAt));
+    QTest::qWait(400);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 }  // namespace
