@@ -47,7 +47,10 @@ std::optional<QString> remoteVersionIn(const QByteArray& body, const QString& ap
 QCoro::Task<std::optional<QString>> fetchRemoteVersion(UpdateCheckOptions options, QString appKey) {
     const QUrl url = versionDocument(options.server);
     CappedDownload download(url, options.tls, options.timeout, VeltoUpdateCheck::maxDocumentBytes);
-    if (!download.isDone()) co_await qCoro(&download, &CappedDownload::finished);
+    if (!download.isDone()) {
+        auto finished = qCoro(&download, &CappedDownload::finished);
+        co_await finished;
+    }
     const std::optional<QByteArray>& body = download.body();
     if (!body) co_return std::nullopt;
     co_return remoteVersionIn(*body, appKey);
