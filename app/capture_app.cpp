@@ -3,6 +3,7 @@
 #include "app_theme.h"
 #include "settings.h"
 #include "ui/shell.h"
+#include "ui/velto_update_check.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -53,7 +54,14 @@ CaptureApp::CaptureApp(CaptureController& controller, QWidget* parent) : QWidget
     // Connected before the shell exists, so the new palette is in place when its pages restyle.
     connect(&Settings::instance(), &Settings::changed, this, &CaptureApp::onSettings);
     applyTheme();
-    layout()->addWidget(new Shell(controller, this));
+    UpdateCheckOptions updates;
+    updates.canOffer = [&controller] {
+        return controller.stage() == Stage::home || controller.stage() == Stage::editor;
+    };
+    layout()->addWidget(new VeltoUpdateCheck(
+        QStringLiteral("capture"),
+        [] { return Settings::instance().lang() == QLatin1String("en"); }, new Shell(controller),
+        this, std::move(updates)));
 }
 
 // Only the colours' settings change the theme; only dark mode fades, so that other changes

@@ -18,6 +18,7 @@ packages=(
   # run-time services and tools
   xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick
   pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils dbus
+  openssl  # certificates of the update check's local test server
   # fonts
   fonts-noto-core fonts-dejavu-core fonts-material-design-icons-iconfont
 )

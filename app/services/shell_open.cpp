@@ -67,6 +67,11 @@ void shellOpen(const QString& path) {
     xdgOpen(absolute(path));
 }
 
+void openUrl(const QUrl& url) {
+    if (url.isValid() && url.scheme() == QLatin1String("https"))
+        xdgOpen(url.toString(QUrl::FullyEncoded));
+}
+
 void openStorePage(const QString& id) {
     const QString page = QStringLiteral("https://apps.microsoft.com/detail/") +
                          QString::fromLatin1(QUrl::toPercentEncoding(id));

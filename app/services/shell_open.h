@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -24,6 +25,9 @@ void showInFolder(const QString& path);
 
 // Opens a file in its default application, or a folder in the file manager (xdg-open).
 void shellOpen(const QString& path);
+
+// Opens an https address in the default browser (xdg-open); any other scheme is ignored.
+void openUrl(const QUrl& url);
 
 // Opens the Store's web page of the product with that id in the browser (xdg-open).
 void openStorePage(const QString& id);
