@@ -2,12 +2,16 @@
 
 #include "basic_home_page.h"
 #include "basic_record_bar.h"
-#include "basic_title_bar.h"
 #include "detached_flow.h"
-#include "picture_page.h"
+#include "editor/editor.h"
 #include "popup_dismissal.h"
+#include "settings_dialog.h"
+#include "sidebar.h"
+#include "title_bar.h"
 #include "toast_strip.h"
+#include "window_frame_controls.h"
 
+#include <QFileInfo>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -15,6 +19,13 @@ namespace velto {
 
 bool showsColumn(Stage stage) {
     return stage == Stage::home || stage == Stage::editor;
+}
+
+QString shellTitle(const CaptureController& c) {
+    if (c.stage() != Stage::editor) return {};
+    const auto& doc = c.doc();
+    if (!doc || !doc->file) return QStringLiteral("Capture");
+    return QFileInfo(*doc->file).fileName();
 }
 
 Shell::Shell(CaptureController& c, QWidget* parent, SelectPageFactory selectPage)
@@ -33,22 +44,26 @@ Shell::Shell(CaptureController& c, QWidget* parent, SelectPageFactory selectPage
     refresh();
 }
 
-// Ctrl+N belongs to the column: it acts only while the focus is inside it, so neither the
-// overlay nor the record bar knows it.
+// The title bar, the side bar and the frame controls live as long as the window; only the page
+// beside the side bar changes. Ctrl+N belongs to the column: it acts only while the focus is
+// inside it, so neither the overlay nor the record bar knows it.
 QWidget* Shell::buildColumn() {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    titleBar_ = new BasicTitleBar(column);
-    connect(titleBar_, &BasicTitleBar::newRequested, this,
+    titleBar_ = new TitleBar(column);
+    connect(titleBar_, &TitleBar::newRequested, this,
             [this] { runDetached(c_.newImage(), "screenshot"); });
-    connect(titleBar_, &BasicTitleBar::homeRequested, this, [this] { c_.goHome(); });
+    connect(titleBar_, &TitleBar::homeRequested, this, [this] { c_.goHome(); });
+    connect(titleBar_, &TitleBar::settingsRequested, this, &Shell::openSettings);
     layout->addWidget(titleBar_);
     pageSlot_ = new QHBoxLayout;
     pageSlot_->setContentsMargins(0, 0, 0, 0);
     pageSlot_->setSpacing(0);
+    pageSlot_->addWidget(new SideBarFrame(column));
     layout->addLayout(pageSlot_, 1);
+    new WindowFrameControls(column, titleBar_->dragArea());
     auto* newShot = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), column);
     newShot->setContext(Qt::WidgetWithChildrenShortcut);
     connect(newShot, &QShortcut::activated, this,
@@ -98,12 +113,20 @@ QWidget* Shell::buildPage() {
         case Stage::recording:
             return new BasicRecordBar(c_, this);
         case Stage::editor:
-            if (const auto& doc = c_.doc()) return new PicturePage(doc->image, column_);
+            if (const auto& doc = c_.doc()) return new Editor(c_, doc, column_);
             [[fallthrough]];
         case Stage::home:
             break;
     }
     return new BasicHomePage(c_, column_);
+}
+
+// The dialog runs its own event loop; a flow started meanwhile rejects it before hiding the
+// window.
+void Shell::openSettings() {
+    auto* dialog = new SettingsDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
 }
 
 void Shell::showToast(const QString& message, const std::optional<QString>& path) {

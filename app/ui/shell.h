@@ -12,7 +12,7 @@ class QBoxLayout;
 
 namespace velto {
 
-class BasicTitleBar;
+class TitleBar;
 class ToastStrip;
 
 // The frame of the main window. In the home and editor stages it shows a column that lives as
@@ -46,10 +46,11 @@ private:
     QWidget* buildColumn();
     QWidget* buildPage();
     void showToast(const QString& message, const std::optional<QString>& path);
+    void openSettings();
 
     CaptureController& c_;
     SelectPageFactory selectPage_;
-    BasicTitleBar* titleBar_ = nullptr;
+    TitleBar* titleBar_ = nullptr;
     QBoxLayout* pageSlot_ = nullptr;
     QWidget* column_;
     QPointer<QWidget> page_;
@@ -59,5 +60,8 @@ private:
 
 // Whether the stage shows the column (title bar and page) rather than a page of its own.
 bool showsColumn(Stage stage);
+
+// "Capture" for a document without a file, its file name otherwise; empty outside the editor.
+QString shellTitle(const CaptureController& controller);
 
 }  // namespace velto

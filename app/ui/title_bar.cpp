@@ -32,6 +32,7 @@ public:
         text_ = text;
         update();
     }
+    const QString& text() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -165,6 +166,10 @@ QWidget* TitleBar::buildChips() {
             [] { Settings::instance().update({.dark = !Settings::instance().dark()}); });
     connect(settings_, &Chip::clicked, this, &TitleBar::settingsRequested);
     return group;
+}
+
+QString TitleBar::title() const {
+    return static_cast<const DragArea*>(dragArea_)->text();
 }
 
 void TitleBar::setTitle(const QString& title) {

@@ -24,6 +24,7 @@ public:
 
     // The document title, centred in the drag area (plain text, elided when too long).
     void setTitle(const QString& title);
+    QString title() const;
     // Without a home action the Home chip is not shown.
     void setHomeAvailable(bool available);
 

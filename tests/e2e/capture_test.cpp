@@ -62,7 +62,9 @@ bool showsToast(const QImage& window) {
     const int y = window.height() - 16 - 4;
     const int centre = window.width() / 2;
     const QRgb strip = window.pixel(centre, y);
-    if (strip == window.pixel(8, y)) return false;
+    // Just beyond the toast's ends the page shows through.
+    if (strip == window.pixel(centre - 240, y) || strip == window.pixel(centre + 240, y))
+        return false;
     int same = 0;
     for (int x = centre - 200; x < centre + 200; ++x) same += window.pixel(x, y) == strip;
     return same >= 380;

@@ -3,7 +3,8 @@
 
 #include "capture_app.h"
 
-#include "ui/picture_page.h"
+#include "ui/editor/editor.h"
+#include "ui/title_bar.h"
 
 #include "app/controller_host.h"
 #include "detached_flow.h"
@@ -79,7 +80,8 @@ protected:
         const QWidget* f = QApplication::focusWidget();
         return f && shell->page() && (f == shell->page() || shell->page()->isAncestorOf(f));
     }
-    QString title() const { return shell->findChild<QLabel*>("title")->text(); }
+    QString title() const { return shell->findChild<TitleBar*>()->title(); }
+    QAbstractButton* homeChip() const { return shell->findChild<QAbstractButton*>("home"); }
     QString toastText() const {
         QWidget* toast = shell->toasts().current();
         return toast ? toast->findChild<QLabel*>()->text() : QString();
@@ -112,6 +114,9 @@ TEST_F(ShellTest, TheOverlayOverTheHiddenWindowConfirmsTheWholeMonitorIntoTheEdi
     window.layout()->addWidget(shell);
     outside->hide();
     window.layout()->setContentsMargins(0, 0, 0, 0);
+    // Like the main window, whose minimum size the host sets and lifts itself: the column's
+    // minimum must not hold the covering window wider than the monitor.
+    window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
     QObject::connect(&host, &test::ControllerHost::called, &window, [&](const QString& m) {
         if (m == "hide") window.hide();
         if (m != "cover") return;
@@ -128,7 +133,7 @@ TEST_F(ShellTest, TheOverlayOverTheHiddenWindowConfirmsTheWholeMonitorIntoTheEdi
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("uncover") == 1; }));
     EXPECT_EQ(c.stage(), Stage::editor);
     EXPECT_EQ(c.doc()->image.size(), QSize(320, 200));
-    EXPECT_TRUE(qobject_cast<PicturePage*>(shell->page()));
+    EXPECT_TRUE(qobject_cast<Editor*>(shell->page()));
     EXPECT_EQ(host.methods(), QStringList({"hide", "capture", "cover", "uncover"}));
 }
 
@@ -183,10 +188,10 @@ TEST_F(ShellTest, TheEditorIsTitledByItsFileAndKeyedByItsDocument) {
     test::waitFor(c.newImage());
     EXPECT_FALSE(shell->page()->property("first").isValid()) << "a new document, a new page";
     EXPECT_EQ(title(), "Capture");
-    shell->findChild<QPushButton*>("home")->click();
+    homeChip()->click();
     EXPECT_EQ(c.stage(), Stage::home);
     EXPECT_EQ(title(), "");
-    EXPECT_FALSE(shell->findChild<QPushButton*>("home")->isVisibleTo(shell));
+    EXPECT_FALSE(homeChip()->isVisibleTo(shell));
 }
 
 TEST_F(ShellTest, ANewToastReplacesTheShownOne) {
@@ -282,7 +287,7 @@ TEST_F(ShellTest, PagesKeepTheirStateUntilWhatTheyShowChanges) {
         QTest::qWait(10);
         EXPECT_EQ(shell->page(), editor.data());
     }
-    EXPECT_EQ(shell->findChild<QPushButton*>("home")->text(), "Accueil") << "retranslated";
+    EXPECT_EQ(homeChip()->toolTip(), "Accueil") << "retranslated";
 
     c.setDocFile(folders.filePath("Plage 2.png"));
     EXPECT_EQ(shell->page(), editor.data());
