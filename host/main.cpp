@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("VELTO CAPTURE"));
     QApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Task bars and docks match the window to the installed menu entry and show the logo.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fr.velto.capture"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
 
     velto::host::SingleInstance single;
     if (!single.claim()) return 0;
