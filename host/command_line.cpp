@@ -42,13 +42,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
 QString usageText() {
     return velto::tr(
-        "Utilisation : velto_capture [option] [image]\n"
+        "Utilisation : velto_capture [option]\n"
         "Captures d'écran et enregistrements de l'écran, avec un éditeur d'annotations.\n"
         "\n"
         "Options :\n"
         "  -h, --help   Affiche cette aide et quitte\n"
         "  --version    Affiche la version et quitte\n",
-        "Usage: velto_capture [option] [picture]\n"
+        "Usage: velto_capture [option]\n"
         "Screenshots and screen recordings, with an annotation editor.\n"
         "\n"
         "Options:\n"
