@@ -1,6 +1,7 @@
 // Entry of velto_capture: keeps one copy running, creates the main window and the channel, starts
 // the host services and the app, and runs the event loop until the window is closed.
 #include "main.h"
+#include "command_line.h"
 #include "host_services.h"
 #include "host_window.h"
 #include "messenger.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -30,10 +32,16 @@ QCoro::Task<> startApp(velto::AppHost host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window, display connection or single-instance socket exists.
+    if (const auto code = velto::host::handleCommandLine(argc, argv)) return *code;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELTO CAPTURE"));
     QApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Task bars and docks match the window to the installed menu entry and show the logo.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fr.velto.capture"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
 
     velto::host::SingleInstance single;
     if (!single.claim()) return 0;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws the pictures under assets/ (logo, side pictures, apps button, app icons) with ImageMagick.
+# Draws the pictures under assets/ (logo, side pictures, apps button, app icons) with ImageMagick,
+# and the desktop icon as SVG rendered to PNG with rsvg-convert.
 # They are committed; run this again only to change them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,3 +61,33 @@ button() {
 }
 button "$out/apps/button.png" 'Tous les logiciels'$'\n''VELTO'
 button "$out/apps/button_en.png" 'All VELTO apps'
+
+# Desktop icon: the logo as a vector drawing (the tile's gradient, and the shutter as a white disc
+# cut by a central hexagon and six blade edges), then rendered for the hicolor theme's sizes.
+mkdir -p "$out/icon"
+cat > "$out/icon/velto-capture.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="256" height="256" viewBox="0 0 256 256">
+  <defs>
+    <linearGradient id="tile" gradientUnits="userSpaceOnUse" x1="218.5" y1="37.5" x2="37.5" y2="218.5">
+      <stop offset="0" stop-color="#FF3B2F"/>
+      <stop offset="1" stop-color="#8E0A14"/>
+    </linearGradient>
+    <path id="edge" d="M139 147.05H40" stroke="#000" stroke-width="9"/>
+    <mask id="shutter">
+      <circle cx="128" cy="128" r="64" fill="#fff"/>
+      <polygon points="150,128 139,147.05 117,147.05 106,128 117,108.95 139,108.95" fill="#000"/>
+      <use xlink:href="#edge"/>
+      <use xlink:href="#edge" transform="rotate(60 128 128)"/>
+      <use xlink:href="#edge" transform="rotate(120 128 128)"/>
+      <use xlink:href="#edge" transform="rotate(180 128 128)"/>
+      <use xlink:href="#edge" transform="rotate(240 128 128)"/>
+      <use xlink:href="#edge" transform="rotate(300 128 128)"/>
+    </mask>
+  </defs>
+  <rect width="256" height="256" rx="51.2" fill="url(#tile)"/>
+  <rect width="256" height="256" fill="#fff" mask="url(#shutter)"/>
+</svg>
+SVG
+for size in 16 22 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" "$out/icon/velto-capture.svg" -o "$out/icon/velto-capture-$size.png"
+done

@@ -19,6 +19,8 @@ packages=(
   xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick
   pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils dbus
   openssl  # certificates of the update check's local test server
+  # desktop integration: entry and metadata checks, the icon's rendering (scripts/make_assets.sh)
+  desktop-file-utils appstream librsvg2-bin
   # fonts
   fonts-noto-core fonts-dejavu-core fonts-material-design-icons-iconfont
 )

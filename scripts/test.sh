@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build with warnings as errors, then a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run under Xvfb + openbox and PulseAudio.
+# Between the two, the Debian package of the normal build is built, installed, run and removed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,6 +25,9 @@ echo "== build"
 build build -DVELTO_WERROR=ON
 echo "== tests"
 ctest --test-dir build --output-on-failure -j2
+
+echo "== package"
+bash scripts/check_package.sh
 
 echo "== sanitizer build"
 # Warnings are errors in the normal build only: under the sanitizers' instrumentation GCC 12's
