@@ -15,9 +15,13 @@ start_x 1920x1080
 start_pulse
 export QT_QPA_PLATFORM=xcb
 
+# A compiler cache, where the machine has one, makes a rebuild of unchanged files cheap.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+
 build() {  # build DIR EXTRA_CMAKE_ARGS...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j2
 }
 
