@@ -1,59 +1,16 @@
 // The screenshot flow of the whole program under a real X server: hotkey, drag, Enter, then the
 // file and the clipboard hold exactly the pixels that were on the screen; Escape gives the window
 // back its place.
-#include "app_session.h"
-
-#include <QDir>
-#include <QDirIterator>
-#include <QImage>
-#include <QPainter>
-#include <QWidget>
+#include "screen_tools.h"
 
 namespace velto::e2e {
 namespace {
-
-// A pattern where neighbouring pixels differ, so any shift or scaling shows.
-QImage patternImage(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, (x * y) & 255));
-    return image;
-}
-
-class PatternWindow : public QWidget {
-public:
-    explicit PatternWindow(QImage image) : image_(std::move(image)) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setFixedSize(image_.size());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
-
-private:
-    QImage image_;
-};
-
-QStringList pngFilesUnder(const QString& folder) {
-    QStringList found;
-    QDirIterator it(folder, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) found << it.next();
-    return found;
-}
 
 QImage clipboardPng() {
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
     if (!xclip.waitForFinished(5000)) return {};
     return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
-}
-
-QImage windowImage(const QString& window) {
-    QProcess import;
-    import.start("import", {"-window", window, "png:-"});
-    if (!import.waitForFinished(10000)) return {};
-    return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
 // The toast is a strip of one colour, 460 pixels wide, 16 pixels above the window's bottom edge.
@@ -68,17 +25,6 @@ bool showsToast(const QImage& window) {
     int same = 0;
     for (int x = centre - 200; x < centre + 200; ++x) same += window.pixel(x, y) == strip;
     return same >= 380;
-}
-
-void drag(QPoint from, QPoint to) {
-    runTool("xdotool",
-            {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
-    pause(100);
-    const QPoint middle = (from + to) / 2;
-    runTool("xdotool", {"mousemove", QString::number(middle.x()), QString::number(middle.y())});
-    pause(50);
-    runTool("xdotool",
-            {"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
 }
 
 class Capture : public AppSession {

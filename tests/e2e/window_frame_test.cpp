@@ -1,0 +1,121 @@
+// The frameless main window of the whole program under openbox: the title bar moves it, a double
+// click maximises and restores it, the right edge widens it, a maximise made by the window manager
+// shows on the caption button, and the side bar's strip folds the column for good.
+#include "screen_tools.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velto::e2e {
+namespace {
+
+// Points on the home page, relative to the window's top-left or top-right corner.
+const QPoint titleDragPoint{300, 20};
+const QPoint sideBarStrip{247, 400};
+const int maximizeFromRight = 70;
+
+class WindowFrame : public AppSession {
+protected:
+    void SetUp() override {
+        AppSession::SetUp();
+        ASSERT_NO_FATAL_FAILURE(launch());
+    }
+
+    void launch() {
+        start();
+        const QStringList windows = waitForWindows(1);
+        ASSERT_EQ(windows.size(), 1) << "the main window did not appear";
+        ASSERT_TRUE(waitForActive(windows.first()));
+        moveMouse({1900, 1060});
+    }
+
+    static QString mainWindow() { return visibleWindows(appTitle).value(0); }
+    static QRect frame() { return geometryOf(mainWindow()); }
+
+    // The middle caption button as the screen shows it.
+    static QImage maximizeButton() {
+        const QRect f = frame();
+        moveMouse({f.center().x(), f.bottom() - 40});
+        const QPoint centre(f.width() - maximizeFromRight, 20);
+        return windowImage(mainWindow()).copy(QRect(centre - QPoint(10, 10), QSize(20, 20)));
+    }
+
+    // Width of the band left of the page: the side bar's column and its strip.
+    static int leftOfPage() {
+        const QImage shot = windowImage(mainWindow());
+        const int y = shot.height() - 60;
+        const QRgb page = shot.pixel(shot.width() / 2, y);
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == page) return x;
+        return -1;
+    }
+
+    QJsonObject savedSettings() const {
+        QFile file(QDir(data.path()).filePath("VELTO CAPTURE/settings.json"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+};
+
+TEST_F(WindowFrame, TitleBarMovesMaximisesAndRestoresAndTheEdgeWidens) {
+    const QRect before = frame();
+    drag(before.topLeft() + titleDragPoint, before.topLeft() + titleDragPoint + QPoint(120, 80),
+         24);
+    ASSERT_TRUE(waitUntil([&] { return frame().topLeft() != before.topLeft(); }));
+    pause(300);
+    const QRect moved = frame();
+    // The window manager takes over once the pointer has gone past the drag threshold.
+    const QPoint off = moved.topLeft() - before.topLeft() - QPoint(120, 80);
+    EXPECT_TRUE(std::abs(off.x()) <= 12 && std::abs(off.y()) <= 12)
+        << xy(moved.topLeft() - before.topLeft()).toStdString();
+    EXPECT_EQ(moved.size(), before.size());
+
+    const QImage normalButton = maximizeButton();
+    moveMouse(moved.topLeft() + titleDragPoint);
+    runTool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(waitUntil([] { return frame() == QRect(0, 0, 1920, 1080); }))
+        << "not maximised to the work area";
+    const QImage maximisedButton = maximizeButton();
+    EXPECT_NE(maximisedButton, normalButton) << "the middle button did not change";
+
+    moveMouse(QPoint(0, 0) + titleDragPoint);
+    runTool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(waitUntil([&] { return frame() == moved; })) << "not restored";
+
+    const QPoint edge(moved.right() - 2, moved.center().y());
+    drag(edge, edge + QPoint(100, 0), 5);
+    EXPECT_TRUE(waitUntil([&] { return frame().width() > moved.width(); }));
+    pause(300);
+    EXPECT_LE(std::abs(frame().width() - moved.width() - 100), 4) << frame().width();
+    EXPECT_EQ(frame().topLeft(), moved.topLeft());
+    EXPECT_EQ(frame().height(), moved.height());
+
+    // A maximise made by the window manager shows the same restore glyph as the double click.
+    runTool("wmctrl", {"-r", appTitle, "-b", "add,maximized_vert,maximized_horz"});
+    ASSERT_TRUE(waitUntil([] { return frame() == QRect(0, 0, 1920, 1080); }));
+    EXPECT_TRUE(waitUntil([&] { return maximizeButton() == maximisedButton; }))
+        << "the middle button does not show restore";
+}
+
+TEST_F(WindowFrame, TheFoldedSideBarStaysFoldedAfterARestart) {
+    ASSERT_TRUE(waitUntil([] { return leftOfPage() > 200; })) << leftOfPage();
+    click(frame().topLeft() + sideBarStrip);
+    EXPECT_TRUE(waitUntil([] { return leftOfPage() <= 20; })) << leftOfPage();
+    ASSERT_TRUE(waitUntil([&] {
+        const QJsonValue open = savedSettings().value("sidebar");
+        return open.isBool() && !open.toBool();
+    })) << "settings.json does not hold \"sidebar\": false";
+
+    for (QProcess* p : processes) {
+        p->kill();
+        p->waitForFinished();
+    }
+    ASSERT_TRUE(waitUntil([] { return visibleWindows(appTitle).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pause(500);
+    EXPECT_TRUE(waitUntil([] { return leftOfPage() <= 20; })) << leftOfPage();
+}
+
+}  // namespace
+}  // namespace velto::e2e
