@@ -3,6 +3,7 @@
 #include "window_focus.h"
 #include "xcb_display.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -188,6 +189,7 @@ void MainWindowShaper::bringToFront() {
     window_.raise();
     window_.activateWindow();
     forceForeground(nativeId(window_));
+    QApplication::setActiveWindow(&window_);
 }
 
 }  // namespace velto::host

@@ -108,7 +108,7 @@ protected:
 
 // Off until the editor receives its keys after an area capture: there Ctrl+S and Ctrl+Z do
 // nothing, although the window is active.
-TEST_F(EditorSession, DISABLED_APenStrokeReachesTheFileAndUndoRestoresIt) {
+TEST_F(EditorSession, APenStrokeReachesTheFileAndUndoRestoresIt) {
     const QLineF stroke(QPointF(40, 50), QPointF(260, 130));
     drag(pictureAt + stroke.p1().toPoint(), pictureAt + stroke.p2().toPoint(), 8);
     parkPointer();
