@@ -14,9 +14,7 @@ enum class Glyph : char16_t {
     window = 0xe069,       // a window
     fullScreen = 0xe5d0,   // four corners
     lightning = 0xea0b,    // no delay
-    timer3 = 0xe424,       // 3 s
-    timer = 0xe425,        // 5 s
-    timer10 = 0xe423,      // 10 s
+    timer = 0xe425,        // a delay
     camera = 0xe412,       // take a picture
     videoCamera = 0xe04b,  // a recording
     speaker = 0xe050,      // the computer's sound
