@@ -227,5 +227,29 @@ TEST_F(HomePageTest, DeletingAsksFirstAndOnlyYesRemovesTheFileAndItsTile) {
     EXPECT_TRUE(page->findChild<QWidget*>("emptyGallery")->isVisible());
 }
 
+TEST_F(HomePageTest, ACaptureAddedByAnotherProgramAppearsAsATile) {
+    Library::instance().setWatching(true);
+    make();
+    writeFile(pictures() + "/from elsewhere.png", QDateTime::currentDateTime(), {1200, 600});
+    ASSERT_TRUE(spinUntil([&] { return page->gallery()->tiles().size() == 1; }, 3s));
+    home::Thumb* tile = page->gallery()->tiles().front();
+    ASSERT_TRUE(spinUntil([&] { return tile->picture().has_value(); }, 3s));
+    EXPECT_EQ(tile->picture()->image.width(), home::thumbWidth) << "decoded small";
+    Library::instance().setWatching(false);
+}
+
+TEST(ThumbPicture, BrokenPicturesAndVideosWithoutThumbnailShowAnIcon) {
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.png"), video = dir.filePath("film.mp4");
+    for (const QString& path : {broken, video}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    using Kind = home::ThumbPicture::Kind;
+    EXPECT_EQ(home::readThumbPicture(Capture(broken, {})).kind, Kind::broken);
+    EXPECT_EQ(home::readThumbPicture(Capture(video, {})).kind, Kind::film);
+}
+
 }  // namespace
 }  // namespace velto
