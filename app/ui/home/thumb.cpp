@@ -36,7 +36,8 @@ Thumb::Thumb(Capture capture, std::function<void()> open, QWidget* parent)
     connect(&Settings::instance(), &Settings::changed, this, qOverload<>(&QWidget::update));
     ThumbCache& cache = ThumbCache::instance();
     connect(&cache, &ThumbCache::ready, this, &Thumb::onReady);
-    picture_ = cache.find(capture_);
+    // A picture read at once is handed over through onReady, inside find: keep it.
+    if (auto found = cache.find(capture_)) picture_ = std::move(found);
 }
 
 void Thumb::onReady(const QString& file) {

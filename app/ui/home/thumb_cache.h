@@ -12,7 +12,8 @@
 namespace velto::home {
 
 // The gallery's decoded pictures: read on a pool of worker threads, never on the UI thread,
-// and kept for the most recent captures so that the page opens again at once. A capture is
+// and kept in memory for the most recent captures so that the page opens again at once (and
+// reduced on disk between runs, see readThumbPicture). A capture is
 // known by its file and modification time, so a changed file is read again.
 class ThumbCache : public QObject {
     Q_OBJECT
@@ -20,7 +21,8 @@ public:
     static ThumbCache& instance();
     explicit ThumbCache(QObject* parent = nullptr);
 
-    // The picture when known; otherwise starts reading it (once) and announces ready() later.
+    // The picture when known; otherwise starts reading it (once) and announces ready(), which
+    // may come before this returns when the reading is already over.
     std::optional<ThumbPicture> find(const Capture& capture);
     void clear();
 

@@ -251,5 +251,26 @@ TEST(ThumbPicture, BrokenPicturesAndVideosWithoutThumbnailShowAnIcon) {
     EXPECT_EQ(home::readThumbPicture(Capture(video, {})).kind, Kind::film);
 }
 
+TEST(ThumbPicture, LargePicturesAreKeptReducedAndAChangedFileIsReadAgain) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("wide.png"), cache = dir.filePath("cache");
+    const QDateTime t(QDate(2025, 3, 7), QTime(9, 5));
+    writeFile(file, t, {1000, 500});
+    const auto first = home::readThumbPicture(Capture(file, t), cache);
+    EXPECT_EQ(first.image.size(), QSize(home::thumbWidth, 230));
+    ASSERT_EQ(QDir(cache).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(home::readThumbPicture(Capture(file, t), cache).image.size(), first.image.size());
+
+    writeFile(file, t.addSecs(60), {920, 920});
+    const auto changed = home::readThumbPicture(Capture(file, t.addSecs(60)), cache);
+    EXPECT_EQ(changed.image.size(), QSize(home::thumbWidth, home::thumbWidth));
+    EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 2);
+
+    writeFile(dir.filePath("small.png"), t, {200, 100});
+    home::readThumbPicture(Capture(dir.filePath("small.png"), t), cache);
+    EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 2)
+        << "small pictures are read as they are";
+}
+
 }  // namespace
 }  // namespace velto
