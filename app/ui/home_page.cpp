@@ -16,6 +16,7 @@
 #include "settings.h"
 
 #include <QDir>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -248,18 +249,24 @@ void HomePage::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
 }
 
-// The background picture covers the page, dimmer in the light theme.
-void HomePage::paintEvent(QPaintEvent*) {
+// The background picture covers the page, dimmer in the light theme. It is scaled once per size,
+// since every tile that changes repaints the page behind it.
+void HomePage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::current().pageBackground);
+    p.fillRect(event->rect(), AppTheme::current().pageBackground);
     if (background_.isNull()) return;
-    const double s =
-        std::max(width() / double(background_.width()), height() / double(background_.height()));
-    QRectF target(0, 0, background_.width() * s, background_.height() * s);
-    target.moveCenter(QRectF(rect()).center());
+    const QSize pixels = size() * devicePixelRatio();
+    if (scaledBackground_.size() != pixels) {
+        const QSize cover = background_.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
+        const QImage scaled =
+            background_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QPoint corner((cover.width() - pixels.width()) / 2,
+                            (cover.height() - pixels.height()) / 2);
+        scaledBackground_ = scaled.copy(QRect(corner, pixels));
+        scaledBackground_.setDevicePixelRatio(devicePixelRatio());
+    }
     p.setOpacity(Accent::dark() ? 0.55 : 0.18);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, background_);
+    p.drawImage(QPointF(0, 0), scaledBackground_);
 }
 
 }  // namespace velto
