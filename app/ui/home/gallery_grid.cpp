@@ -56,12 +56,8 @@ void GalleryGrid::setItems(const std::vector<Capture>& items) {
         tile->show();
         kept.push_back(tile);
     }
-    // A tile may be running its own menu or dialog: it goes once that is over.
     for (Thumb* gone : tiles_)
-        if (gone) {
-            gone->hide();
-            gone->deleteLater();
-        }
+        if (gone) gone->retire();
     tiles_ = std::move(kept);
     updateGeometry();
     place();

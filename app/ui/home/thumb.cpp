@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 namespace velto::home {
 namespace {
@@ -166,11 +165,18 @@ void Thumb::openMenu(QPoint global) {
     item(Glyph::folder, velto::tr("Afficher dans le dossier", "Show in folder"), "folder");
     item(Glyph::trash, velto::tr("Supprimer", "Delete"), "delete");
     menu.setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px 0 8px; }"));
-    QPointer<Thumb> self(this);
+    // The tile must outlive the menu and the dialog it may open: they run inside its own event.
+    inMenu_ = true;
     QAction* chosen = menu.exec(global);
-    // The gallery may have dropped this tile while the menu was open.
-    if (!self || !chosen) return;
-    choose(chosen->data().toString());
+    if (chosen && !retired_) choose(chosen->data().toString());
+    inMenu_ = false;
+    if (retired_) deleteLater();
+}
+
+void Thumb::retire() {
+    retired_ = true;
+    hide();
+    if (!inMenu_) deleteLater();
 }
 
 void Thumb::choose(const QString& key) {

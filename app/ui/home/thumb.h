@@ -29,6 +29,10 @@ public:
     // Places the tile (view units in the parent); the widget takes a little more room around it.
     void setTile(const QRect& tile);
 
+    // Leaves the gallery: goes at once, or, while its menu (or what the menu opened) is up, once
+    // that is over; the item chosen meanwhile is ignored.
+    void retire();
+
     // Runs the menu item of that key: "open", "folder" or "delete" (after confirmation).
     void choose(const QString& key);
 
@@ -49,6 +53,8 @@ private:
     std::function<void()> open_;
     std::optional<ThumbPicture> picture_;
     int growRoom_ = 0;
+    bool inMenu_ = false;
+    bool retired_ = false;
     bool hover_ = false;
     double scale_ = 1.0;
     QVariantAnimation grow_;

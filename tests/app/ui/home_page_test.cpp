@@ -19,8 +19,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +228,41 @@ TEST_F(HomePageTest, DeletingAsksFirstAndOnlyYesRemovesTheFileAndItsTile) {
     ASSERT_TRUE(spinUntil([&] { return page->gallery()->tiles().empty(); }, 2s));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(page->findChild<QWidget*>("emptyGallery")->isVisible());
+}
+
+// The menu is open while another program deletes the file: the gallery drops the tile, and the
+// item chosen afterwards must not act on it (no dialog, nothing opened).
+TEST_F(HomePageTest, AChoiceFromTheMenuOfAVanishedTileIsIgnored) {
+    const QString file = pictures() + "/gone.png";
+    writeFile(file, QDateTime::currentDateTime());
+    refresh();
+    make();
+    ASSERT_EQ(page->gallery()->tiles().size(), 1u);
+    QPointer<home::Thumb> tile = page->gallery()->tiles().front();
+    bool dialogShown = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QFile::remove(file);
+        refresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->gallery()->tiles().empty(); }, 2000));
+        // Should a dialog come up anyway, it is closed so that the test can end.
+        QTimer::singleShot(100, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogShown = true;
+                modal->close();
+            }
+        });
+        menu->setActiveAction(menu->actions().back());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            tile->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(tile, &event);
+    QTest::qWait(200);
+    EXPECT_FALSE(tile) << "gone once its menu closed";
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(page->gallery()->tiles().empty());
 }
 
 TEST_F(HomePageTest, ACaptureAddedByAnotherProgramAppearsAsATile) {
