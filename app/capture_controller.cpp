@@ -12,9 +12,12 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QGuiApplication>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 
+#include <cmath>
 #include <exception>
 
 namespace velto {
@@ -27,11 +30,27 @@ QCoro::Task<> timerSleep(std::chrono::milliseconds wait) {
     co_await timer;
 }
 
+// The toolkit keeps each screen's desktop top-left and divides only its size by the scale.
+std::vector<Monitor> toolkitMonitors() {
+    std::vector<Monitor> out;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const double s = screen->devicePixelRatio();
+        out.emplace_back(channel::Map{{"x", g.x()},
+                                      {"y", g.y()},
+                                      {"w", int(std::lround(g.width() * s))},
+                                      {"h", int(std::lround(g.height() * s))},
+                                      {"scale", s}});
+    }
+    return out;
+}
+
 }  // namespace
 
 CaptureController::CaptureController(ControllerOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), recorder_(options_.recorder) {
     if (!options_.sleep) options_.sleep = timerSleep;
+    if (!options_.monitors) options_.monitors = toolkitMonitors;
     connect(&recorder_, &Recorder::changed, this, &CaptureController::onRecorder);
     Native::onHotkey([this](int id) { onHotkey(id); });
 }
@@ -235,7 +254,9 @@ QCoro::Task<> CaptureController::startRecording(Monitor monitor, int x, int y, i
     recorder_.takeError();
     setStage(Stage::recording);
     co_await Native::exclude(true);
-    const RecordingLayout layout = recordingLayout(monitor, QRect(x, y, w, h));
+    const std::vector<Monitor> monitors = options_.monitors();
+    const QRect region(x, y, w, h);
+    const RecordingLayout layout = recordingLayout(monitor, region, monitors);
     if (layout.ring) {
         const QRect& r = *layout.ring;
         co_await Native::frame(r.x(), r.y(), r.width(), r.height(), layout.ringThickness);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -35,6 +36,8 @@ struct ControllerOptions {
     // The longest wait for the overlay's first frame before the window covers the monitor, so
     // that a page that never paints cannot hold the selection up.
     std::chrono::milliseconds overlayWait{1000};
+    // The monitors of the desktop, where a record bar may go so as not to be recorded.
+    std::function<std::vector<Monitor>()> monitors{};  // none: the screens the toolkit knows
 };
 
 // Drives the application: holds the stage, runs the screenshot and recording flows, routes the

@@ -1,5 +1,6 @@
 #include "library.h"
 
+#include "detached_flow.h"
 #include "native.h"
 #include "path_probe.h"
 #include "settings.h"
@@ -11,6 +12,9 @@
 
 namespace velto {
 namespace {
+
+// A file being written or many files copied are listed once, after this quiet time.
+constexpr std::chrono::milliseconds quietTime{300};
 
 QString twoDigits(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
@@ -45,11 +49,23 @@ Library::Library(QObject* parent)
     : QObject(parent),
       clock_([] { return QDateTime::currentDateTime(); }),
       runListing_(
-          [](std::function<CaptureListing()> job) { return QtConcurrent::run(std::move(job)); }) {}
+          [](std::function<CaptureListing()> job) { return QtConcurrent::run(std::move(job)); }),
+      watch_([this] { runDetached(refresh(), "listing the captures again"); }, quietTime) {}
+
+void Library::setFolders(LibraryFolders folders) {
+    folders_ = std::move(folders);
+    if (watching_) watch_.watch({folders_.images, folders_.videos});
+}
+
+void Library::setWatching(bool on) {
+    watching_ = on;
+    watch_.watch(on ? QStringList{folders_.images, folders_.videos} : QStringList());
+}
 
 QCoro::Task<> Library::init() {
     const auto known = co_await Native::folders();
-    folders_ = libraryFolders(known, profileFolder());
+    setFolders(libraryFolders(known, profileFolder()));
+    setWatching(true);
     co_await refresh();
 }
 

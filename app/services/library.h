@@ -2,6 +2,7 @@
 
 #include "capture_item.h"
 #include "capture_listing.h"
+#include "folder_watch.h"
 #include "library_folders.h"
 
 #include <QCoroTask>
@@ -23,8 +24,8 @@ public:
 };
 
 // Knows where captures are stored, hands out free names for new ones and keeps the most recent
-// ones for the gallery, which redraws on changed(). There is no file watching: other programs'
-// changes show at the next refresh.
+// ones for the gallery, which redraws on changed(). Once init() has run (or watching is turned
+// on), it lists again whenever either folder changes, so other programs' changes show too.
 class Library : public QObject {
     Q_OBJECT
 public:
@@ -63,7 +64,10 @@ public:
     const QString& videos() const { return folders_.videos; }
 
     // Seams for tests: fixed folders, a fixed clock, listings finished in a chosen order.
-    void setFolders(LibraryFolders folders) { folders_ = std::move(folders); }
+    void setFolders(LibraryFolders folders);
+    // Lists again after changes in the folders, or stops doing so.
+    void setWatching(bool on);
+    const FolderWatch& watch() const { return watch_; }
     void setClock(Clock clock) { clock_ = std::move(clock); }
     void setListingRunner(ListingRunner runner) { runListing_ = std::move(runner); }
 
@@ -77,6 +81,8 @@ private:
     std::vector<Capture> items_;
     Clock clock_;
     ListingRunner runListing_;
+    FolderWatch watch_;
+    bool watching_ = false;
     quint64 listingsStarted_ = 0;
     quint64 newestApplied_ = 0;
 };

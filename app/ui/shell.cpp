@@ -1,10 +1,10 @@
 #include "shell.h"
 
-#include "basic_home_page.h"
-#include "basic_record_bar.h"
 #include "detached_flow.h"
 #include "editor/editor.h"
+#include "home_page.h"
 #include "popup_dismissal.h"
+#include "record_bar.h"
 #include "settings_dialog.h"
 #include "sidebar.h"
 #include "title_bar.h"
@@ -111,14 +111,14 @@ QWidget* Shell::buildPage() {
         case Stage::select:
             return selectPage_(c_, this);
         case Stage::recording:
-            return new BasicRecordBar(c_, this);
+            return new RecordBar(c_, this);
         case Stage::editor:
             if (const auto& doc = c_.doc()) return new Editor(c_, doc, column_);
             [[fallthrough]];
         case Stage::home:
             break;
     }
-    return new BasicHomePage(c_, column_);
+    return new HomePage(c_, column_);
 }
 
 // The dialog runs its own event loop; a flow started meanwhile rejects it before hiding the

@@ -88,8 +88,10 @@ public:
             stub = std::make_unique<test::FfmpegStub>(
                 QStringLiteral("if [[ \"$*\" == *faststart* ]]; then exit 1; fi\n") + recordBody);
         if (stub) r.ffmpeg = stub->path();
-        c = std::make_unique<CaptureController>(
-            ControllerOptions{.recorder = r, .sleep = sleeps.sleeper(), .overlayWait = 10s});
+        c = std::make_unique<CaptureController>(ControllerOptions{
+            .recorder = r, .sleep = sleeps.sleeper(), .overlayWait = 10s, .monitors = [this] {
+                return monitors;
+            }});
         QObject::connect(c.get(), &CaptureController::changed, c.get(), [this] {
             if (c->stage() == Stage::select && paintOverlay)
                 QMetaObject::invokeMethod(
@@ -132,6 +134,7 @@ public:
     QTemporaryDir folders;
     bool paintOverlay = true;
     std::unique_ptr<test::FfmpegStub> stub;
+    std::vector<Monitor> monitors;  // the desktop's monitors: none unless a test adds some
     std::unique_ptr<CaptureController> c;
     std::vector<Toast> toasts;
 };
@@ -492,6 +495,14 @@ TEST_F(ControllerTest, FullMonitorRecordingHasNoRingAndTheBarAtTheTopCentre) {
     EXPECT_EQ(argument("exclude"), Map({{"on", true}}));
     // Monitor 2880 × 1620 at (1920, 0), scale 1.5: a 450 × 84 bar 15 below the top.
     EXPECT_EQ(argument("cover"), with(area(1920 + 1215, 15, 450, 84), "activate", false));
+}
+
+TEST_F(ControllerTest, WithASecondMonitorTheBarOfAFullRecordingGoesThere) {
+    monitors = {Monitor(test::monitorReply(1920, 0, 2880, 1620, 1.5)),
+                Monitor(test::monitorReply(0, 0, 1920, 1080))};
+    make();
+    enterRecording();
+    EXPECT_EQ(argument("cover"), with(area(810, 10, 300, 56), "activate", false));
 }
 
 TEST_F(ControllerTest, ARegionIsOutlinedAndTheWholeShotCountsAsFull) {

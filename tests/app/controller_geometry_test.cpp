@@ -101,6 +101,28 @@ TEST(RecordingLayoutTest, PlacesTheBarAboveTheRegionInsideTheMonitor) {
     }
 }
 
+// The bar must not be recorded: when it would lie over the region, it goes to another monitor.
+TEST(RecordingLayoutTest, ABarOverTheRegionGoesToTheTopCentreOfAnotherMonitor) {
+    const Monitor one = monitor(0, 0, 1920, 1080, 1.0);
+    const Monitor big = monitor(1920, -200, 2880, 1620, 1.5);
+    const std::vector<Monitor> both{one, big};
+    const struct {
+        const char* name;
+        QRect region;
+        std::vector<Monitor> monitors;
+        QRect bar;
+    } cases[] = {
+        {"full monitor", {0, 0, 1920, 1080}, both, {3135, -185, 450, 84}},
+        {"region at the top", {500, 40, 800, 600}, both, {3135, -185, 450, 84}},
+        {"room above stays", {500, 400, 800, 300}, both, {750, 334, 300, 56}},
+        {"one monitor stays", {0, 0, 1920, 1080}, {one}, {810, 10, 300, 56}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(recordingLayout(one, t.region, t.monitors).bar, t.bar);
+    }
+}
+
 TEST(SelectionInShotTest, RoundsEachEdgeThenClipsAndRefusesSlivers) {
     const struct {
         QRectF rect;

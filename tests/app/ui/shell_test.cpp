@@ -147,7 +147,10 @@ TEST_F(ShellTest, CtrlNNeedsControlAloneAndTheFocusInThePage) {
     outside->setFocus();
     ctrlN();
     EXPECT_TRUE(host.calls.empty());
-    shell->page()->findChild<QPushButton*>("newScreenshot")->setFocus();
+    QWidget* inner = shell->page()->findChild<QAbstractButton*>();
+    ASSERT_TRUE(inner);
+    inner->setFocusPolicy(Qt::StrongFocus);
+    inner->setFocus();
     ctrlN(Qt::ControlModifier, true);
     EXPECT_EQ(host.methods().value(0), "hide") << "a repeat counts";
 }

@@ -1,0 +1,194 @@
+#include "thumb.h"
+
+#include "app_theme.h"
+#include "delete_dialog.h"
+#include "detached_flow.h"
+#include "services/library.h"
+#include "services/shell_open.h"
+#include "settings.h"
+#include "thumb_cache.h"
+#include "ui/icon_font.h"
+#include "ui/overlay_style.h"
+#include "when_label.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velto::home {
+namespace {
+
+constexpr double grown = 1.03, radius = 14;
+constexpr int captionHeight = 40;
+
+}  // namespace
+
+Thumb::Thumb(Capture capture, std::function<void()> open, QWidget* parent)
+    : QWidget(parent), capture_(std::move(capture)), open_(std::move(open)) {
+    setCursor(Qt::PointingHandCursor);
+    grow_.setDuration(140);
+    connect(&grow_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        scale_ = v.toDouble();
+        update();
+    });
+    connect(&Settings::instance(), &Settings::changed, this, qOverload<>(&QWidget::update));
+    ThumbCache& cache = ThumbCache::instance();
+    connect(&cache, &ThumbCache::ready, this, &Thumb::onReady);
+    // A picture read at once is handed over through onReady, inside find: keep it.
+    if (auto found = cache.find(capture_)) picture_ = std::move(found);
+}
+
+void Thumb::onReady(const QString& file) {
+    if (file != capture_.file() || picture_) return;
+    picture_ = ThumbCache::instance().find(capture_);
+    update();
+}
+
+void Thumb::setTile(const QRect& tile) {
+    growRoom_ = int(std::ceil(tile.width() * (grown - 1) / 2)) + 2;
+    setGeometry(tile.adjusted(-growRoom_, -growRoom_, growRoom_, growRoom_));
+}
+
+QString Thumb::dateText() const {
+    return whenLabel(capture_.modified(), QDateTime::currentDateTime());
+}
+
+void Thumb::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double g = growRoom_;
+    QRectF tile = QRectF(rect()).adjusted(g, g, -g, -g);
+    const QPointF centre = tile.center();
+    tile.setSize(tile.size() * scale_);
+    tile.moveCenter(centre);
+
+    QPainterPath shape;
+    shape.addRoundedRect(tile, radius, radius);
+    p.save();
+    p.setClipPath(shape);
+    paintPicture(p, tile);
+    paintCaption(p, tile);
+    p.restore();
+    const double stroke = hover_ ? 2 : 1;
+    p.setPen(QPen(hover_ ? Accent::accent() : Accent::line(), stroke));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(tile.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), radius,
+                      radius);
+}
+
+// The picture covers the tile, cropped around its centre; a missing picture shows an icon.
+void Thumb::paintPicture(QPainter& p, const QRectF& tile) const {
+    p.fillRect(tile, Accent::tile());
+    if (picture_ && picture_->kind == ThumbPicture::Kind::picture) {
+        const QImage& img = picture_->image;
+        const double s = std::max(tile.width() / img.width(), tile.height() / img.height());
+        QRectF target(0, 0, img.width() * s, img.height() * s);
+        target.moveCenter(tile.center());
+        p.drawImage(target, img);
+    } else if (picture_) {
+        const Glyph icon =
+            picture_->kind == ThumbPicture::Kind::broken ? Glyph::brokenPicture : Glyph::film;
+        QRectF box(0, 0, 40, 40);
+        // Above the play badge of a video.
+        box.moveCenter(tile.center() - QPointF(0, capture_.isVideo() ? 48 : captionHeight / 4.0));
+        paintGlyph(p, icon, box, Accent::faint());
+    }
+    if (!capture_.isVideo()) return;
+    QRectF badge(0, 0, 46, 46);
+    badge.moveCenter(tile.center());
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 153));
+    p.drawEllipse(badge);
+    paintGlyph(p, Glyph::play, badge.adjusted(10, 10, -10, -10), Qt::white);
+}
+
+void Thumb::paintCaption(QPainter& p, const QRectF& tile) const {
+    const QRectF band(tile.left(), tile.bottom() - captionHeight, tile.width(), captionHeight);
+    QLinearGradient fade(band.topLeft(), band.bottomLeft());
+    fade.setColorAt(0, Qt::transparent);
+    fade.setColorAt(1, QColor::fromRgba(0xCC000000));
+    p.fillRect(band, fade);
+    const QRectF icon(band.left() + 11, band.bottom() - 25, 15, 15);
+    paintGlyph(p, capture_.isVideo() ? Glyph::videoCamera : Glyph::picture, icon, Qt::white);
+    const QFont font = overlay::unitFont(*this, 11.5, QFont::DemiBold);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QRectF text(icon.right() + 6, icon.top() - 3, band.right() - icon.right() - 16,
+                      icon.height() + 6);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(font).elidedText(dateText(), Qt::ElideRight, text.width()));
+}
+
+void Thumb::enterEvent(QEnterEvent* event) {
+    hover_ = true;
+    grow_.stop();
+    grow_.setStartValue(scale_);
+    grow_.setEndValue(grown);
+    grow_.start();
+    QWidget::enterEvent(event);
+}
+
+void Thumb::leaveEvent(QEvent* event) {
+    hover_ = false;
+    grow_.stop();
+    grow_.setStartValue(scale_);
+    grow_.setEndValue(1.0);
+    grow_.start();
+    QWidget::leaveEvent(event);
+}
+
+void Thumb::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open_();
+}
+
+void Thumb::contextMenuEvent(QContextMenuEvent* event) {
+    openMenu(event->globalPos());
+}
+
+void Thumb::openMenu(QPoint global) {
+    // Not a child: the gallery may drop this tile while the menu is open.
+    QMenu menu;
+    const auto item = [&menu](Glyph icon, const QString& text, const char* key) {
+        QPixmap pix(40, 40);
+        pix.fill(Qt::transparent);
+        {
+            QPainter p(&pix);
+            paintGlyph(p, icon, QRectF(4, 4, 32, 32), Accent::text());
+        }
+        QAction* action = menu.addAction(QIcon(pix), text);
+        action->setData(QString::fromLatin1(key));
+    };
+    item(capture_.isVideo() ? Glyph::play : Glyph::edit,
+         capture_.isVideo() ? velto::tr("Lire", "Play") : velto::tr("Modifier", "Edit"), "open");
+    item(Glyph::folder, velto::tr("Afficher dans le dossier", "Show in folder"), "folder");
+    item(Glyph::trash, velto::tr("Supprimer", "Delete"), "delete");
+    menu.setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px 0 8px; }"));
+    // The tile must outlive the menu and the dialog it may open: they run inside its own event.
+    inMenu_ = true;
+    QAction* chosen = menu.exec(global);
+    if (chosen && !retired_) choose(chosen->data().toString());
+    inMenu_ = false;
+    if (retired_) deleteLater();
+}
+
+void Thumb::retire() {
+    retired_ = true;
+    hide();
+    if (!inMenu_) deleteLater();
+}
+
+void Thumb::choose(const QString& key) {
+    if (key == QLatin1String("open")) {
+        open_();
+    } else if (key == QLatin1String("folder")) {
+        showInFolder(capture_.file());
+    } else if (key == QLatin1String("delete")) {
+        const Capture capture = capture_;
+        if (DeleteDialog::ask(capture.name(), window()))
+            runDetached(Library::instance().deleteCapture(capture), "deleting a capture");
+    }
+}
+
+}  // namespace velto::home
