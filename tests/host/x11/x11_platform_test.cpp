@@ -1,8 +1,9 @@
 // The Linux services through the real channel, as the app calls them, under a real X server.
-#include "host_services.h"
+#include "create_platform.h"
 #include "host_window.h"
 #include "native.h"
 #include "native_bridge.h"
+#include "platform_methods.h"
 #include "services/shot.h"
 
 #include "support/wait_for.h"
@@ -17,7 +18,10 @@ namespace {
 
 class Services : public ::testing::Test {
 protected:
-    Services() { Native::attach(&app); }
+    Services() {
+        Native::attach(&app);
+        addPlatformMethods(bridge, *platform);
+    }
     ~Services() override { Native::attach(nullptr); }
 
     std::pair<std::unique_ptr<channel::Messenger>, std::unique_ptr<channel::Messenger>> pair =
@@ -25,7 +29,7 @@ protected:
     channel::MethodChannel app{*pair.first, Native::channelName};
     HostWindow window;
     NativeBridge bridge{*pair.second};
-    std::unique_ptr<HostServices> services = startHostServices(bridge, window);
+    std::unique_ptr<Platform> platform = createPlatform(window);
 };
 
 TEST_F(Services, CaptureGivesTheMonitorUnderThePointer) {
