@@ -73,6 +73,7 @@ MainWindowShaper::MainWindowShaper(QWidget& window, const XcbDisplay& display)
     : window_(window), display_(display) {}
 
 MainWindowShaper::~MainWindowShaper() {
+    *alive_ = false;
     QObject::disconnect(screenWatch_);
 }
 
@@ -107,6 +108,7 @@ bool MainWindowShaper::compositorRuns() const {
 }
 
 QCoro::Task<> MainWindowShaper::hide() {
+    const std::shared_ptr<bool> alive = alive_;
     saveNormalState();
     window_.hide();
     syncWithServer();
@@ -115,6 +117,7 @@ QCoro::Task<> MainWindowShaper::hide() {
         QTimer step;
         step.start(pollStep);
         co_await step;
+        if (!*alive) co_return;
     }
     if (compositorRuns()) {
         QTimer frame;

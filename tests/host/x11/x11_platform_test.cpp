@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,30 @@ TEST_F(Services, FoldersAndWindowCallsAnswer) {
               channel::Value(false));
     test::waitFor(Native::frame(10, 10, 100, 100, 3));
     test::waitFor(Native::hideFrame());
+}
+
+// Closing the window ends the platform while calls wait on it: the waits must touch nothing
+// that is gone (the sanitizer build catches it), and the calls still answer.
+TEST_F(Services, ClosingWhileHidePollsTouchesNothingGone) {
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoro::Task<channel::Reply> hiding = app.invoke("hide");
+    QCoreApplication::processEvents();
+    platform.reset();
+    QTest::qWait(600);
+    EXPECT_EQ(test::waitFor(std::move(hiding)).kind, channel::Reply::Kind::success);
+}
+
+TEST_F(Services, ClosingWhileAJpegIsWrittenTouchesNothingGone) {
+    QTemporaryDir dir;
+    const channel::Bytes big(QByteArray(3000 * 2000 * 4, '\x40'));
+    QCoro::Task<bool> saving =
+        Native::saveImage(big, 3000, 2000, dir.filePath("a.jpg"), false, true);
+    QTest::qWait(5);
+    platform.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    test::waitFor(std::move(saving));
 }
 
 }  // namespace
