@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     velto::host::HostWindow window;
     auto bridge = std::make_unique<velto::host::NativeBridge>(*hostEnd);
     auto platform = velto::host::createPlatform(window);
-    velto::host::addPlatformMethods(*bridge, *platform);
+    velto::host::addPlatformMethods(*bridge, *platform,
+                                    [&window](bool inFlow) { window.setInFlow(inFlow); });
 
     QObject::connect(&single, &velto::host::SingleInstance::activationRequested, &window,
                      &velto::host::HostWindow::bringToFront);

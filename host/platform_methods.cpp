@@ -120,21 +120,26 @@ Value foldersReply(const UserFolders& f) {
                {"videos", QString::fromStdString(f.videos)}};
 }
 
-void addWindowMethods(NativeBridge& bridge, Platform& platform) {
-    bridge.addMethod("hide", [&platform](const CallArgs&) -> QCoro::Task<Value> {
+using FlowListener = std::function<void(bool inFlow)>;
+
+void addWindowMethods(NativeBridge& bridge, Platform& platform, const FlowListener& inFlow) {
+    bridge.addMethod("hide", [&platform, inFlow](const CallArgs&) -> QCoro::Task<Value> {
+        inFlow(true);
         Completion<void> hidden;
         platform.hide(hidden.callback());
         QFuture<void> finished = hidden.finished();
         co_await finished;
         co_return Value();
     });
-    bridge.addMethod("cover", [&platform](const CallArgs& args) -> QCoro::Task<Value> {
+    bridge.addMethod("cover", [&platform, inFlow](const CallArgs& args) -> QCoro::Task<Value> {
+        inFlow(true);
         if (const auto rect = coverRect(args))
             platform.cover(*rect, args.boolean("activate", true));
         co_return Value();
     });
-    bridge.addMethod("uncover", [&platform](const CallArgs& args) -> QCoro::Task<Value> {
+    bridge.addMethod("uncover", [&platform, inFlow](const CallArgs& args) -> QCoro::Task<Value> {
         platform.uncover(args.boolean("show", true));
+        inFlow(false);
         co_return Value();
     });
     bridge.addMethod("exclude", [&platform](const CallArgs& args) -> QCoro::Task<Value> {
@@ -217,9 +222,10 @@ void addSoundMethods(NativeBridge& bridge, Platform& platform) {
 
 }  // namespace
 
-void addPlatformMethods(NativeBridge& bridge, Platform& platform) {
+void addPlatformMethods(NativeBridge& bridge, Platform& platform, FlowListener inFlow) {
     platform.onHotkey([&bridge](int32_t id) { bridge.sendHotkey(id); });
-    addWindowMethods(bridge, platform);
+    if (!inFlow) inFlow = [](bool) {};
+    addWindowMethods(bridge, platform, inFlow);
     addScreenMethods(bridge, platform);
     addFileMethods(bridge, platform);
     addSoundMethods(bridge, platform);

@@ -112,7 +112,9 @@ private:
 
 class Contract : public ::testing::Test {
 protected:
-    Contract() { addPlatformMethods(bridge, platform); }
+    Contract() {
+        addPlatformMethods(bridge, platform, [this](bool inFlow) { flow.push_back(inFlow); });
+    }
 
     Reply call(const char* method, Value argument = {}) {
         return test::waitFor(app.invoke(QString::fromLatin1(method), std::move(argument)));
@@ -130,6 +132,7 @@ protected:
     channel::MethodChannel app{*pair.first, Native::channelName};
     FakePlatform platform;
     NativeBridge bridge{*pair.second};
+    std::vector<bool> flow;
 };
 
 using Log = std::vector<std::string>;
@@ -272,6 +275,15 @@ TEST_F(Contract, HostileArgumentsAreRefused) {
         EXPECT_EQ(asked, c.asked) << c.method << " " << &c - cases;
         EXPECT_EQ(reply, c.reply) << c.method << " " << &c - cases;
     }
+}
+
+// The window is taken by "hide" and "cover" and given back by "uncover".
+TEST_F(Contract, TellsWhenAFlowHasTheWindow) {
+    run("hide");
+    run("cover", Map{{"w", 5}, {"h", 5}});
+    run("frame");
+    run("uncover", Map{{"show", false}});
+    EXPECT_EQ(flow, (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(Contract, UnknownMethodsAreNotImplemented) {
