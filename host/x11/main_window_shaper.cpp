@@ -98,9 +98,12 @@ bool MainWindowShaper::onScreen() const {
     xcb_connection_t* c = display_.connection();
     if (!display_.ok()) return false;
     const xcb_window_t id = nativeId(window_);
-    if (viewable(c, id)) return true;
     const xcb_window_t parent = parentOf(c, id);
-    return parent != XCB_WINDOW_NONE && parent != display_.root() && viewable(c, parent);
+    const bool mapped = viewable(c, id) || (parent != XCB_WINDOW_NONE &&
+                                            parent != display_.root() && viewable(c, parent));
+    // A window the toolkit replaced meanwhile answers errors, which would pile up unread.
+    display_.discardQueuedEvents();
+    return mapped;
 }
 
 bool MainWindowShaper::compositorRuns() const {
