@@ -58,8 +58,11 @@ public:
     }
 
     void hide(std::function<void()> done) override { hideThen(std::move(done)); }
+    // X11 places windows in 16-bit coordinates; what lies outside cannot be covered.
     void cover(const DesktopRect& r, bool activate) override {
-        shaper_.cover(QRect(r.x, r.y, r.w, r.h), activate);
+        const DesktopRect placeable = r.intersected({-32768, -32768, 65535, 65535});
+        if (placeable.empty()) return;
+        shaper_.cover(QRect(placeable.x, placeable.y, placeable.w, placeable.h), activate);
     }
     void uncover(bool show) override { shaper_.uncover(show); }
     // X11 has no way to leave one window out of other clients' screen grabs.

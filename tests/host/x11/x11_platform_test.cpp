@@ -9,9 +9,11 @@
 #include "support/wait_for.h"
 
 #include <QFile>
+
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,35 @@ TEST_F(Services, FoldersAndWindowCallsAnswer) {
               channel::Value(false));
     test::waitFor(Native::frame(10, 10, 100, 100, 3));
     test::waitFor(Native::hideFrame());
+}
+
+// Values at the edges of what the channel lets through reach the real platform: every call
+// answers, and nothing breaks (the sanitizer build checks the arithmetic on the way).
+TEST_F(Services, HostileArgumentsAnswerAndBreakNothing) {
+    using channel::Map;
+    const channel::Bytes px16(QByteArray(16, '\x01'));
+    const std::vector<std::pair<const char*, channel::Value>> calls{
+        {"cover", Map{{"x", INT_MIN}, {"y", INT_MIN}, {"w", INT_MAX}, {"h", INT_MAX}}},
+        {"cover", Map{{"x", 40000}, {"y", 0}, {"w", 100}, {"h", 100}, {"activate", false}}},
+        {"cover", Map{{"x", -5}, {"y", -5}, {"w", 1}, {"h", 1}}},
+        {"uncover", Map{{"show", false}}},
+        {"frame", Map{{"show", true}, {"x", 32760}, {"y", 0}, {"w", 100}, {"h", 100}}},
+        {"frame", Map{{"show", true}, {"x", -2000000000}, {"w", 2000000000}, {"h", 5}}},
+        {"frame", Map{{"show", true}, {"w", 70000}, {"h", 70000}, {"t", 1}}},
+        {"copyImage", Map{{"pixels", px16}, {"w", 65536}, {"h", 65536}}},
+        {"saveImage", Map{{"pixels", px16}, {"w", 1}, {"h", 4}, {"path", "/nonexistent/a.png"}}},
+        {"outputIndex", Map{{"x", INT_MIN}, {"y", INT_MAX}}},
+        {"hotkeys", Map{{"keys", channel::List{9, INT_MAX, INT_MIN, 1, -1, 0}}}},
+        {"loopbackStart", Map{{"path", "/nonexistent/sys.wav"}}},
+        {"loopbackPause", Map{{"paused", true}}},
+        {"loopbackStop", {}},
+        {"uncover", {}},
+        {"frame", {}},
+    };
+    for (const auto& [method, argument] : calls) {
+        const channel::Reply reply = test::waitFor(app.invoke(method, argument));
+        EXPECT_EQ(reply.kind, channel::Reply::Kind::success) << method;
+    }
 }
 
 // Closing the window ends the platform while calls wait on it: the waits must touch nothing
