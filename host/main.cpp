@@ -1,5 +1,5 @@
 // Entry of velto_capture: keeps one copy running, creates the main window and the channel, starts
-// the host services and the app, and runs the event loop until the window is closed.
+// the platform and the app, and runs the event loop until the window is closed.
 #include "main.h"
 #include "create_platform.h"
 #include "host_window.h"

@@ -56,7 +56,7 @@ struct PictureData {
 };
 
 // A global hotkey: the app's id, modifier flags (Alt 1, Ctrl 2, Shift 4, Super 8) and key code.
-struct HotkeySpec {
+struct HotkeyBinding {
     int32_t id = 0;
     int32_t modifiers = 0;
     int32_t key = 0;
@@ -94,7 +94,7 @@ public:
     virtual void foreground() = 0;
 
     // Drops the hotkeys with ids 1 to 8, then registers these in order; one result per hotkey.
-    virtual std::vector<bool> setHotkeys(const std::vector<HotkeySpec>& hotkeys) = 0;
+    virtual std::vector<bool> setHotkeys(const std::vector<HotkeyBinding>& hotkeys) = 0;
     // Called with the id of each hotkey pressed.
     virtual void onHotkey(std::function<void(int32_t id)> pressed) = 0;
 

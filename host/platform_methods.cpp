@@ -66,7 +66,7 @@ std::optional<PictureData> pictureOf(const CallArgs& args) {
 
 // Items that are not integers make their triple fail; trailing values are ignored.
 struct HotkeyRequest {
-    std::vector<HotkeySpec> valid;
+    std::vector<HotkeyBinding> valid;
     std::vector<bool> complete;
 };
 

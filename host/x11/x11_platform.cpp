@@ -71,9 +71,9 @@ public:
     void hideFrame() override { frame_.hide(); }
     void foreground() override { forceForeground(nativeId(window_)); }
 
-    std::vector<bool> setHotkeys(const std::vector<HotkeySpec>& hotkeys) override {
+    std::vector<bool> setHotkeys(const std::vector<HotkeyBinding>& hotkeys) override {
         std::vector<int32_t> flat;
-        for (const HotkeySpec& h : hotkeys) flat.insert(flat.end(), {h.id, h.modifiers, h.key});
+        for (const HotkeyBinding& h : hotkeys) flat.insert(flat.end(), {h.id, h.modifiers, h.key});
         return hotkeys_.replace(flat);
     }
     void onHotkey(std::function<void(int32_t)> pressed) override {

@@ -72,9 +72,9 @@ public:
     }
     void hideFrame() override { log.push_back("hideFrame"); }
     void foreground() override { log.push_back("foreground"); }
-    std::vector<bool> setHotkeys(const std::vector<HotkeySpec>& hotkeys) override {
+    std::vector<bool> setHotkeys(const std::vector<HotkeyBinding>& hotkeys) override {
         std::string entry = "hotkeys";
-        for (const HotkeySpec& h : hotkeys)
+        for (const HotkeyBinding& h : hotkeys)
             entry += " " + std::to_string(h.id) + "/" + std::to_string(h.modifiers) + "/" +
                      std::to_string(h.key);
         log.push_back(entry);
