@@ -7,12 +7,13 @@
 // second X connection on its own thread: the root is painted white, the overlay dims it, and
 // the main window's background is green.
 #include "capture_controller.h"
-#include "host_services.h"
+#include "create_platform.h"
 #include "host_window.h"
 #include "hotkey_table.h"
 #include "messenger.h"
 #include "native.h"
 #include "native_bridge.h"
+#include "platform_methods.h"
 #include "services/library.h"
 #include "settings.h"
 #include "ui/shell.h"
@@ -202,7 +203,8 @@ int main(int argc, char** argv) {
     auto [appEnd, hostEnd] = channel::Messenger::createPair();
     host::HostWindow window;
     host::NativeBridge bridge(*hostEnd);
-    const auto services = host::startHostServices(bridge, window);
+    const auto platform = host::createPlatform(window);
+    host::addPlatformMethods(bridge, *platform);
     channel::MethodChannel appChannel(*appEnd, QString::fromLatin1(Native::channelName));
     Native::attach(&appChannel);
 

@@ -22,9 +22,9 @@
 
 #include "desktop_picture.h"
 #include "host/x11/clipboard_writer.h"
-#include "host/x11/image_file_writer.h"
-#include "host/x11/jpeg_encoder.h"
-#include "host/x11/png_encoder.h"
+#include "host/image_file_writer.h"
+#include "host/jpeg_encoder.h"
+#include "host/png_encoder.h"
 
 namespace {
 

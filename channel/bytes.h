@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace velto::channel {
 
@@ -24,9 +25,19 @@ public:
         return b;
     }
 
+    // A view of bytes that someone else owns; keepAlive holds them for as long as any view does.
+    static Bytes external(const uint8_t* data, qsizetype size,
+                          std::shared_ptr<const void> keepAlive) {
+        Bytes b(QByteArray::fromRawData(reinterpret_cast<const char*>(data), size));
+        b.keepAlive_ = std::move(keepAlive);
+        return b;
+    }
+
     // A view of [offset, offset + size) of this view; the caller guarantees the range lies inside.
     Bytes mid(qsizetype offset, qsizetype size) const {
-        return slice(owner_, offset_ + offset, size);
+        Bytes b = slice(owner_, offset_ + offset, size);
+        b.keepAlive_ = keepAlive_;
+        return b;
     }
 
     const uint8_t* data() const {
@@ -35,9 +46,10 @@ public:
     qsizetype size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    // The bytes as a QByteArray of their own; shares the buffer when the view covers all of it.
+    // The bytes as a QByteArray of their own; shares the buffer when the view covers all of it
+    // and the buffer is not borrowed.
     QByteArray toByteArray() const {
-        if (offset_ == 0 && size_ == owner_.size()) return owner_;
+        if (!keepAlive_ && offset_ == 0 && size_ == owner_.size()) return owner_;
         return QByteArray(owner_.constData() + offset_, size_);
     }
 
@@ -50,6 +62,7 @@ private:
     QByteArray owner_;
     qsizetype offset_ = 0;
     qsizetype size_ = 0;
+    std::shared_ptr<const void> keepAlive_;
 };
 
 }  // namespace velto::channel

@@ -1,13 +1,14 @@
 // Entry of velto_capture: keeps one copy running, creates the main window and the channel, starts
-// the host services and the app, and runs the event loop until the window is closed.
+// the platform and the app, and runs the event loop until the window is closed.
 #include "main.h"
 #include "command_line.h"
-#include "host_services.h"
+#include "create_platform.h"
 #include "host_window.h"
 #include "messenger.h"
 #include "method_channel.h"
 #include "native.h"
 #include "native_bridge.h"
+#include "platform_methods.h"
 #include "single_instance.h"
 #include "version_resource.h"
 
@@ -52,13 +53,15 @@ int main(int argc, char** argv) {
                                              QString::fromLatin1(velto::Native::channelName));
     velto::host::HostWindow window;
     auto bridge = std::make_unique<velto::host::NativeBridge>(*hostEnd);
-    auto services = velto::host::startHostServices(*bridge, window);
+    auto platform = velto::host::createPlatform(window);
+    velto::host::addPlatformMethods(*bridge, *platform,
+                                    [&window](bool inFlow) { window.setInFlow(inFlow); });
 
     QObject::connect(&single, &velto::host::SingleInstance::activationRequested, &window,
                      &velto::host::HostWindow::bringToFront);
     QObject::connect(&window, &velto::host::HostWindow::closed, &application, [&] {
-        // Services first: the sound recording completes its file before the process ends.
-        services.reset();
+        // The platform first: the sound recording completes its file before the process ends.
+        platform.reset();
         bridge.reset();
         QCoreApplication::quit();
     });

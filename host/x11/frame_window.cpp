@@ -60,7 +60,40 @@ void FrameWindow::show(int32_t x, int32_t y, int32_t w, int32_t h, int32_t t) {
     hide();
     const std::optional<FrameRing> ring = frameRing(x, y, w, h, t);
     if (!ring || !display_.ok() || !shapeUsable()) return;
-    if (create(*ring, chooseLook())) shownFrame = this;
+    if (!create(*ring, chooseLook())) return;
+    shownFrame = this;
+    followStacking();
+}
+
+// A topmost ring: whenever another window is mapped or restacked, the ring goes back on top.
+void FrameWindow::followStacking() {
+    xcb_connection_t* c = display_.connection();
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, display_.root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    stacking_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    QObject::connect(stacking_.get(), &QSocketNotifier::activated, stacking_.get(),
+                     [this] { restackOnTop(); });
+}
+
+void FrameWindow::restackOnTop() {
+    xcb_connection_t* c = display_.connection();
+    bool othersMoved = false;
+    while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+        const uint8_t type = event->response_type & ~0x80;
+        if (type == XCB_MAP_NOTIFY) {
+            othersMoved |=
+                reinterpret_cast<xcb_map_notify_event_t*>(event.get())->window != window_;
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            othersMoved |=
+                reinterpret_cast<xcb_configure_notify_event_t*>(event.get())->window != window_;
+        }
+    }
+    if (!othersMoved || window_ == XCB_WINDOW_NONE) return;
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c);
 }
 
 void FrameWindow::hide() {
@@ -168,6 +201,11 @@ void FrameWindow::shape(const FrameRing& ring) {
 
 void FrameWindow::destroy() {
     xcb_connection_t* c = display_.connection();
+    if (stacking_) {
+        stacking_.reset();
+        const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(c, display_.root(), XCB_CW_EVENT_MASK, &none);
+    }
     if (window_ != XCB_WINDOW_NONE) xcb_destroy_window(c, window_);
     if (colormap_ != XCB_NONE) xcb_free_colormap(c, colormap_);
     window_ = XCB_WINDOW_NONE;

@@ -3,14 +3,18 @@
 #include "host/x11/frame_ring.h"
 #include "host/x11/xcb_display.h"
 
+#include <QSocketNotifier>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace velto::host {
 
 // The red ring drawn around an area being recorded: an override-redirect window shaped to the
 // ring, with an empty input shape so every click goes to the windows below, never focused and
-// raised above the others. At most one ring exists in the process: showing one removes any
+// kept above the others, as windows raised after it are followed (it needs the toolkit's event
+// loop for that). At most one ring exists in the process: showing one removes any
 // other, whichever FrameWindow drew it.
 class FrameWindow {
 public:
@@ -44,11 +48,15 @@ private:
     void describe();
     void shape(const FrameRing& ring);
     void destroy();
+    void followStacking();
+    void restackOnTop();
 
     XcbDisplay display_;
     std::optional<bool> shapeUsable_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_colormap_t colormap_ = XCB_NONE;
+    // Reports the root's children being mapped or restacked while the ring is shown.
+    std::unique_ptr<QSocketNotifier> stacking_;
 };
 
 }  // namespace velto::host

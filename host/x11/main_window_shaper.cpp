@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -25,20 +26,27 @@ constexpr auto pollStep = 4ms;
 // One frame of a compositor at 60 Hz, with a margin.
 constexpr auto compositorFrame = 20ms;
 
+// A screen's rectangle in desktop pixels. The toolkit keeps each screen's top-left in desktop
+// pixels and scales only its size.
+QRect desktopGeometry(const QScreen* s) {
+    return {s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio()};
+}
+
 // The screen a desktop-pixel rectangle lies on, by its centre; the primary one otherwise.
 QScreen* screenFor(const QRect& desktop) {
-    for (QScreen* s : QGuiApplication::screens()) {
-        const qreal r = s->devicePixelRatio();
-        const QRect native(s->geometry().topLeft() * r, s->geometry().size() * r);
-        if (native.contains(desktop.center())) return s;
-    }
+    for (QScreen* s : QGuiApplication::screens())
+        if (desktopGeometry(s).contains(desktop.center())) return s;
     return QGuiApplication::primaryScreen();
 }
 
+// Converted with the scale of the screen the rectangle lies on, around that screen's origin.
 QRect toLogical(const QRect& desktop) {
-    const qreal r = screenFor(desktop)->devicePixelRatio();
-    return {qRound(desktop.x() / r), qRound(desktop.y() / r), qRound(desktop.width() / r),
-            qRound(desktop.height() / r)};
+    const QScreen* s = screenFor(desktop);
+    const qreal r = s->devicePixelRatio();
+    const QPoint origin = s->geometry().topLeft();
+    const QPoint offset = desktop.topLeft() - origin;
+    return {origin.x() + qRound(offset.x() / r), origin.y() + qRound(offset.y() / r),
+            qRound(desktop.width() / r), qRound(desktop.height() / r)};
 }
 
 bool viewable(xcb_connection_t* c, xcb_window_t w) {
@@ -74,6 +82,7 @@ MainWindowShaper::MainWindowShaper(QWidget& window, const XcbDisplay& display)
     : window_(window), display_(display) {}
 
 MainWindowShaper::~MainWindowShaper() {
+    *alive_ = false;
     QObject::disconnect(screenWatch_);
 }
 
@@ -90,9 +99,12 @@ bool MainWindowShaper::onScreen() const {
     xcb_connection_t* c = display_.connection();
     if (!display_.ok()) return false;
     const xcb_window_t id = nativeId(window_);
-    if (viewable(c, id)) return true;
     const xcb_window_t parent = parentOf(c, id);
-    return parent != XCB_WINDOW_NONE && parent != display_.root() && viewable(c, parent);
+    const bool mapped = viewable(c, id) || (parent != XCB_WINDOW_NONE &&
+                                            parent != display_.root() && viewable(c, parent));
+    // A window the toolkit replaced meanwhile answers errors, which would pile up unread.
+    display_.discardQueuedEvents();
+    return mapped;
 }
 
 bool MainWindowShaper::compositorRuns() const {
@@ -108,6 +120,7 @@ bool MainWindowShaper::compositorRuns() const {
 }
 
 QCoro::Task<> MainWindowShaper::hide() {
+    const std::shared_ptr<bool> alive = alive_;
     saveNormalState();
     window_.hide();
     syncWithServer();
@@ -116,6 +129,7 @@ QCoro::Task<> MainWindowShaper::hide() {
         QTimer step;
         step.start(pollStep);
         co_await step;
+        if (!*alive) co_return;
     }
     if (compositorRuns()) {
         QTimer frame;
@@ -132,8 +146,8 @@ void MainWindowShaper::cover(const QRect& rect, bool activate) {
     applyFlags(flags);
     window_.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window_.setWindowState(Qt::WindowNoState);
-    applyCoverGeometry();
     window_.show();
+    applyCoverGeometry();
     if (activate) bringToFront();
     // A change of screens or scale must not move the window off the rectangle.
     if (!screenWatch_) {
@@ -150,8 +164,23 @@ void MainWindowShaper::applyFlags(Qt::WindowFlags flags) {
     if (QWindow* handle = window_.windowHandle()) handle->setFlags(flags);
 }
 
+// The toolkit's logical geometry can miss the rectangle by a pixel at a fractional scale, so the
+// window is then placed on its exact desktop pixels, on the toolkit's connection to keep the order.
 void MainWindowShaper::applyCoverGeometry() {
-    if (cover_) window_.setGeometry(toLogical(*cover_));
+    if (!cover_) return;
+    window_.setGeometry(toLogical(*cover_));
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window_.isVisible()) return;
+    const QRect r = *cover_;
+    const auto coordinate = [](int v) { return uint32_t(std::clamp(v, -32768, 32767)); };
+    const auto extent = [](int v) { return uint32_t(std::clamp(v, 1, 65535)); };
+    const uint32_t values[] = {coordinate(r.x()), coordinate(r.y()), extent(r.width()),
+                               extent(r.height())};
+    xcb_configure_window(x11->connection(), nativeId(window_),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(x11->connection());
 }
 
 void MainWindowShaper::uncover(bool show) {

@@ -8,6 +8,7 @@
 
 #include <xcb/xproto.h>
 
+#include <memory>
 #include <optional>
 
 namespace velto::host {
@@ -26,7 +27,8 @@ public:
     MainWindowShaper(QWidget& window, const XcbDisplay& display);
     ~MainWindowShaper();
 
-    // Completes once the window and its window-manager frame are off the screen.
+    // Completes once the window and its window-manager frame are off the screen, or at once
+    // when the shaper is destroyed meanwhile.
     QCoro::Task<> hide();
     // rect is in desktop (physical) pixels.
     void cover(const QRect& rect, bool activate);
@@ -55,6 +57,8 @@ private:
     std::optional<QRect> cover_;
     std::optional<QRect> hiddenPlace_;  // logical pixels
     QMetaObject::Connection screenWatch_;
+    // Tells a "hide" still polling that the shaper is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace velto::host

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/desktop_rect.h"
+#include "host/desktop_rect.h"
 
 namespace velto::host {
 

@@ -16,11 +16,15 @@ CaptureResult ScreenCapture::captureCursorMonitor(uint32_t mainWindowId) {
     const DesktopPoint pointer = monitors_.pointer();
     result.cx = pointer.x - monitor.x;
     result.cy = pointer.y - monitor.y;
+    // Windows that vanished during the grab leave errors behind, and nobody else reads them.
+    display_.discardQueuedEvents();
     return result;
 }
 
 MonitorRect ScreenCapture::cursorMonitorRect() const {
-    return monitors_.cursorMonitor();
+    const MonitorRect monitor = monitors_.cursorMonitor();
+    display_.discardQueuedEvents();
+    return monitor;
 }
 
 int32_t ScreenCapture::outputIndexAt(int32_t, int32_t) {

@@ -46,6 +46,8 @@ public:
     // root window by offset, so it needs no output index and uses that plain input.
     static int32_t outputIndexAt(int32_t x, int32_t y);
 
+    const XcbDisplay& display() const { return display_; }
+
 private:
     XcbDisplay display_;
     MonitorLocator monitors_;

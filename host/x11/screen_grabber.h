@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-#include "host/x11/desktop_rect.h"
+#include "host/desktop_rect.h"
 #include "host/x11/pixel_layout.h"
 
 namespace velto::host {

@@ -6,7 +6,7 @@
 
 #include <xcb/xcb.h>
 
-#include "host/x11/desktop_rect.h"
+#include "host/desktop_rect.h"
 
 namespace velto::host {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <limits>
+#include <memory>
 
 namespace velto::channel {
 namespace {
@@ -67,6 +68,28 @@ TEST(Codec, LargeBytesCrossWithoutACopy) {
     const auto* start = reinterpret_cast<const uint8_t*>(wire.constData());
     const uint8_t* data = flat.find("pixels")->asBytes()->data();
     EXPECT_TRUE(data > start && data < start + wire.size());
+}
+
+// Bytes owned elsewhere (a backend's frame) cross without a copy and keep their owner alive for
+// as long as any view of them lives.
+TEST(Codec, BorrowedBytesKeepTheirOwnerAlive) {
+    std::weak_ptr<const QByteArray> watch;
+    Value got;
+    {
+        auto owner = std::make_shared<const QByteArray>(1 << 20, 'y');
+        watch = owner;
+        const auto* data = reinterpret_cast<const uint8_t*>(owner->constData());
+        const Message message = encodeValue(Bytes::external(data, owner->size(), owner));
+        owner.reset();
+        got = decodeValue(message);
+        ASSERT_TRUE(got.asBytes());
+        EXPECT_EQ(got.asBytes()->data(), data);
+    }
+    EXPECT_FALSE(watch.expired());
+    const QByteArray copy = got.asBytes()->mid(1, 3).toByteArray();
+    got = Value();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(copy, "yyy") << "a copy of its own";
 }
 
 // A message may arrive cut into parts anywhere, even inside a number or a string.

@@ -178,7 +178,7 @@ QCoro::Task<> EditorOutput::openInTintora() {
 void EditorOutput::launchTintora() {
     const QString exe = tintoraPath();
     const QFileInfo info(exe);
-    if (info.isFile() && info.isExecutable() && startProgram(exe, {*doc_->file})) return;
+    if (info.isFile() && info.isExecutable() && launchProgram(exe, {*doc_->file})) return;
     if (storeId_.isEmpty()) {
         // No store page to offer yet: say only what is true.
         controller_.toast(

@@ -1,4 +1,5 @@
 #include "services/shell_open.h"
+#include "services/windows_shell_open.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -122,6 +123,20 @@ TEST_F(ShellOpenTest, ShowInFolderAsksTheFileManager) {
 
     bus.unregisterService("org.freedesktop.FileManager1");
     QDBusConnection::disconnectFromBus("file-manager");
+}
+
+// The Windows forms are plain program starts, checked here on any platform.
+TEST_F(ShellOpenTest, WindowsFormsGoThroughExplorer) {
+    const WindowsShellOpen shell;
+    shell.showInFolder("C:/Users/a b/shot é.png");
+    shell.open("C:/Users/a b/clip.mp4");
+    shell.openUrl("https://apps.microsoft.com/detail/x%26y");
+    const std::vector<Launch> expected{
+        {"explorer", {"/select,C:\\Users\\a b\\shot é.png"}},
+        {"explorer", {"C:\\Users\\a b\\clip.mp4"}},
+        {"explorer", {"https://apps.microsoft.com/detail/x%26y"}},
+    };
+    EXPECT_EQ(launched, expected);
 }
 
 }  // namespace

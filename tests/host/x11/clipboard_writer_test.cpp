@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/x11/pixel_rows.h"
-#include "test_pictures.h"
+#include "host/pixel_rows.h"
+#include "tests/host/test_pictures.h"
 
 namespace velto::host {
 namespace {

@@ -170,6 +170,20 @@ TEST_F(FrameWindowTest, EmptyOrUnplaceableRingShowsNothingAndRemovesTheOld) {
     }
 }
 
+// Like a topmost window, the ring stays above windows raised after it.
+TEST_F(FrameWindowTest, StaysAboveWindowsRaisedAfterIt) {
+    test::XTestScene scene;
+    ASSERT_EQ(scene.problem(), "");
+    FrameWindow frame;
+    frame.show(100, 100, 300, 200, 4);
+    const xcb_window_t ring = onlyFrame();
+    ASSERT_NE(ring, xcb_window_t(XCB_WINDOW_NONE));
+    scene.addWindow({80, 80, 200, 150}, 0x00ff00);
+    scene.addOverlay({300, 250, 150, 100}, 0x0000ff);
+    EXPECT_TRUE(test::waitUntil([&] { return test::rootChildren(probe_).back() == ring; }))
+        << "the ring is below a window raised after it";
+}
+
 TEST_F(FrameWindowTest, OneFramePerProcess) {
     FrameWindow first;
     first.hide();

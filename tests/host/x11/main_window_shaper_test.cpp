@@ -3,6 +3,7 @@
 #include "xcb_display.h"
 
 #include "support/wait_for.h"
+#include "tests/host/x11/x11_test_support.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -46,7 +47,7 @@ protected:
     }
 
     void roundTrip() {
-        test::waitFor(shaper.hide());
+        velto::test::waitFor(shaper.hide());
         EXPECT_FALSE(window.isVisible());
         shaper.cover({0, 0, 1920, 1080}, true);
         ASSERT_TRUE(waitUntil([&] {
@@ -95,7 +96,7 @@ TEST_F(Shaper, MinimisedWindowComesBackRestored) {
 }
 
 TEST_F(Shaper, UncoverWithoutShowKeepsTheWindowHidden) {
-    test::waitFor(shaper.hide());
+    velto::test::waitFor(shaper.hide());
     shaper.cover({0, 0, 640, 480}, true);
     shaper.uncover(false);
     QTest::qWait(100);
@@ -104,6 +105,16 @@ TEST_F(Shaper, UncoverWithoutShowKeepsTheWindowHidden) {
     EXPECT_TRUE(waitUntil([&] { return window.isVisible(); })) << "no saved state: just shown";
     EXPECT_TRUE(waitUntil([&] { return serverGeometry(display, nativeId(window)) == normal; }))
         << "in its old place";
+}
+
+// Polling a window that has no native window any more answers errors, which must not pile up.
+TEST(ShaperErrors, PollingAVanishedWindowLeavesNoErrors) {
+    XcbDisplay display;
+    ASSERT_TRUE(display.ok()) << "needs an X server";
+    QWidget window;
+    MainWindowShaper shaper{window, display};
+    velto::test::waitFor(shaper.hide());
+    EXPECT_EQ(velto::host::test::countEvents(display, 0), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/host/x11/x11_test_support.h"
 #include "tests/host/x11/x_test_scene.h"
 
 namespace velto::host {
@@ -109,6 +110,15 @@ TEST_F(ScreenCaptureTest, PointerBetweenMonitorsChoosesTheNearest) {
         EXPECT_EQ((std::array{r.x, r.w, r.cx}), (std::array{m.x, 800, c.pointer.x - m.x}));
         EXPECT_EQ(r.pixels.size(), 800 * 1080 * 4);
     }
+}
+
+// Requests about windows that are gone answer errors, which nobody else would read.
+TEST(ScreenCaptureErrorsTest, ErrorsOfVanishedWindowsDoNotPileUp) {
+    ScreenCapture capture;
+    ASSERT_TRUE(capture.display().ok()) << "needs an X server";
+    const uint32_t gone = 0x7ffffff0;
+    for (int i = 0; i < 3; ++i) capture.captureCursorMonitor(gone);
+    EXPECT_EQ(test::countEvents(capture.display(), 0), 0);
 }
 
 TEST(ScreenCaptureWithoutDisplayTest, AnswersCompleteEmptyResults) {

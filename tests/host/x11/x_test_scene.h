@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include "host/x11/desktop_rect.h"
+#include "host/desktop_rect.h"
 #include "host/x11/xcb_display.h"
 
 namespace velto::host::test {

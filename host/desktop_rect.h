@@ -5,8 +5,8 @@
 
 namespace velto::host {
 
-// A rectangle in desktop pixels: root-window coordinates of the X screen, which are physical
-// pixels (X11 does no scaling). Right and bottom are exclusive.
+// A rectangle in desktop pixels: physical pixels of the whole desktop, unscaled. Right and bottom
+// are exclusive.
 struct DesktopRect {
     int32_t x = 0;
     int32_t y = 0;

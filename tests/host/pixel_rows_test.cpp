@@ -1,4 +1,4 @@
-#include "host/x11/pixel_rows.h"
+#include "host/pixel_rows.h"
 
 #include <gtest/gtest.h>
 

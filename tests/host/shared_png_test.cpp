@@ -1,10 +1,10 @@
-#include "host/x11/shared_png.h"
+#include "host/shared_png.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/x11/test_pictures.h"
+#include "host/test_pictures.h"
 
 namespace velto::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/x11/jpeg_encoder.h"
+#include "host/jpeg_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/x11/png_encoder.h"
+#include "host/png_encoder.h"
 
 #include <gtest/gtest.h>
 

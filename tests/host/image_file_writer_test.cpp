@@ -1,5 +1,5 @@
-#include "host/x11/image_file_writer.h"
-#include "host/x11/shared_png.h"
+#include "host/image_file_writer.h"
+#include "host/shared_png.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

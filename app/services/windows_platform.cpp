@@ -1,0 +1,16 @@
+// The app's platform choices for Windows builds; the build compiles this file or its Linux twin.
+#include "windows_ffmpeg_profile.h"
+#include "windows_shell_open.h"
+
+namespace velto {
+
+std::shared_ptr<const FfmpegProfile> platformFfmpegProfile() {
+    return std::make_shared<WindowsFfmpegProfile>();
+}
+
+std::shared_ptr<const ShellOperations> platformShell() {
+    static const auto shell = std::make_shared<WindowsShellOpen>();
+    return shell;
+}
+
+}  // namespace velto

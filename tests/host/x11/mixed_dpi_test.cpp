@@ -1,0 +1,116 @@
+// The main window's covering shapes on two side-by-side monitors whose scales may differ. The
+// monitors and their scales must exist before the toolkit starts, so this test has its own main;
+// VELTO_TEST_SECOND_SCALE gives the scale of the right-hand monitor (1 unless set).
+#include "main_window_shaper.h"
+#include "xcb_display.h"
+
+#include "support/wait_for.h"
+#include "tests/host/x11/x11_test_support.h"
+#include "tests/host/x11/x_test_scene.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace velto::host {
+namespace {
+
+constexpr QRect leftMonitor{0, 0, 960, 1080};
+constexpr QRect rightMonitor{960, 0, 960, 1080};
+
+// Where the X server has the client window, in root coordinates.
+QRect serverGeometry(const XcbDisplay& d, xcb_window_t w) {
+    xcb_connection_t* c = d.connection();
+    XcbReply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, w, d.root(), 0, 0), nullptr));
+    if (!g || !t) return {};
+    return {t->dst_x, t->dst_y, g->width, g->height};
+}
+
+std::string text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+class MixedDpi : public ::testing::TestWithParam<QPoint> {
+protected:
+    QRect onServer() const { return serverGeometry(display, nativeId(window)); }
+    // Waits until the window is at `expected` on the server; describes where it is otherwise.
+    ::testing::AssertionResult reaches(const QRect& expected) {
+        if (test::waitUntil([&] { return onServer() == expected; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "at " << text(onServer()) << " instead of " << text(expected);
+    }
+
+    XcbDisplay display;
+    QWidget window;
+    MainWindowShaper shaper{window, display};
+};
+
+// A screenshot's shapes from a window on either monitor: the overlay exactly over the monitor
+// under the pointer, then the record bar's rectangle, then the window back where it was.
+TEST_P(MixedDpi, CoversExactlyAndComesBackInPlace) {
+    ASSERT_TRUE(display.ok()) << "needs an X server";
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.resize(400, 300);
+    window.move(GetParam());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect home = GetParam().x() < rightMonitor.x() ? leftMonitor : rightMonitor;
+    ASSERT_TRUE(test::waitUntil([&] { return home.contains(onServer().topLeft()); }))
+        << text(onServer());
+    const QRect before = onServer();
+
+    for (const QRect& monitor : {rightMonitor, leftMonitor}) {
+        velto::test::waitFor(shaper.hide());
+        shaper.cover(monitor, true);
+        EXPECT_TRUE(reaches(monitor)) << "overlay over " << text(monitor);
+        const QRect bar(monitor.x() + 100, monitor.bottom() - 80, 300, 40);
+        shaper.cover(bar, false);
+        EXPECT_TRUE(reaches(bar)) << "record bar";
+        shaper.uncover(true);
+        EXPECT_TRUE(reaches(before)) << "back in place from " << text(monitor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEitherMonitor, MixedDpi,
+                         ::testing::Values(QPoint(100, 120), QPoint(1100, 150)));
+
+}  // namespace
+}  // namespace velto::host
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    auto scene = std::make_unique<velto::host::test::XTestScene>();
+    if (!scene->problem().empty()) {
+        std::fprintf(stderr, "needs an X server with a window manager: %s\n",
+                     scene->problem().c_str());
+        return 1;
+    }
+    const auto rect = [](const QRect& r) {
+        return velto::host::DesktopRect{r.x(), r.y(), r.width(), r.height()};
+    };
+    scene->addMonitor("VELTO-A", rect(velto::host::leftMonitor), true);
+    scene->addMonitor("VELTO-B", rect(velto::host::rightMonitor), false);
+    const QByteArray second = qgetenv("VELTO_TEST_SECOND_SCALE");
+    qputenv("QT_SCREEN_SCALE_FACTORS", "VELTO-A=1;VELTO-B=" + (second.isEmpty() ? "1" : second));
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        for (const QScreen* s : QGuiApplication::screens())
+            std::fprintf(stderr, "screen %s %d,%d %dx%d ratio %.2f\n", qPrintable(s->name()),
+                         s->geometry().x(), s->geometry().y(), s->geometry().width(),
+                         s->geometry().height(), s->devicePixelRatio());
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
