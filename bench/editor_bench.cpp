@@ -4,8 +4,8 @@
 // Ctrl+S's work up to the PNG file on disk (flatten, the host's PNG encoder, the whole-or-nothing
 // write).
 #include "desktop_picture.h"
-#include "host/x11/image_file_writer.h"
-#include "host/x11/shared_png.h"
+#include "host/image_file_writer.h"
+#include "host/shared_png.h"
 #include "median_time.h"
 #include "ui/editor/canvas_painter.h"
 #include "ui/editor/editor_session.h"
