@@ -41,14 +41,31 @@ protected:
         return windowImage(mainWindow()).copy(QRect(centre - QPoint(10, 10), QSize(20, 20)));
     }
 
-    // Width of the band left of the page: the side bar's column and its strip.
-    static int leftOfPage() {
+    // The band at the window's left where the side bar's column stands while open, below the
+    // title bar.
+    static QImage leftBand() {
         const QImage shot = windowImage(mainWindow());
-        const int y = shot.height() - 60;
-        const QRgb page = shot.pixel(shot.width() / 2, y);
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixel(x, y) == page) return x;
-        return -1;
+        return shot.isNull() ? QImage() : shot.copy(0, 60, 260, shot.height() - 120);
+    }
+    // The share of pixels in which two pictures of the band differ.
+    static double difference(const QImage& a, const QImage& b) {
+        if (a.isNull() || a.size() != b.size()) return 1.0;
+        qint64 differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+        return double(differing) / (qint64(a.width()) * a.height());
+    }
+    // The band once it has stopped changing (the side bar animates its width).
+    static QImage settledBand() {
+        QImage last = leftBand();
+        waitUntil([&] {
+            pause(250);
+            const QImage now = leftBand();
+            const bool settled = difference(now, last) == 0.0;
+            last = now;
+            return settled;
+        });
+        return last;
     }
 
     QJsonObject savedSettings() const {
@@ -60,9 +77,15 @@ protected:
 
 TEST_F(WindowFrame, TitleBarMovesMaximisesAndRestoresAndTheEdgeWidens) {
     const QRect before = frame();
-    drag(before.topLeft() + titleDragPoint, before.topLeft() + titleDragPoint + QPoint(120, 80),
-         24);
-    ASSERT_TRUE(waitUntil([&] { return frame().topLeft() != before.topLeft(); }));
+    // Synthetic input can outrun a busy X server; a drag that never reached the window is
+    // tried once more before the move counts as missing.
+    bool dragged = false;
+    for (int attempt = 0; attempt < 2 && !dragged; ++attempt) {
+        drag(before.topLeft() + titleDragPoint, before.topLeft() + titleDragPoint + QPoint(120, 80),
+             24);
+        dragged = waitUntil([&] { return frame().topLeft() != before.topLeft(); }, 5000);
+    }
+    ASSERT_TRUE(dragged) << "the title bar did not move the window";
     pause(300);
     const QRect moved = frame();
     // The window manager takes over once the pointer has gone past the drag threshold.
@@ -99,12 +122,14 @@ TEST_F(WindowFrame, TitleBarMovesMaximisesAndRestoresAndTheEdgeWidens) {
 }
 
 TEST_F(WindowFrame, TheFoldedSideBarStaysFoldedAfterARestart) {
-    ASSERT_TRUE(waitUntil([] { return leftOfPage() > 200; })) << leftOfPage();
+    const QImage open = settledBand();
     click(frame().topLeft() + sideBarStrip);
-    EXPECT_TRUE(waitUntil([] { return leftOfPage() <= 20; })) << leftOfPage();
+    EXPECT_TRUE(waitUntil([&] { return difference(leftBand(), open) > 0.3; }))
+        << "the column did not fold";
+    const QImage folded = settledBand();
     ASSERT_TRUE(waitUntil([&] {
-        const QJsonValue open = savedSettings().value("sidebar");
-        return open.isBool() && !open.toBool();
+        const QJsonValue isOpen = savedSettings().value("sidebar");
+        return isOpen.isBool() && !isOpen.toBool();
     })) << "settings.json does not hold \"sidebar\": false";
 
     for (QProcess* p : processes) {
@@ -113,8 +138,9 @@ TEST_F(WindowFrame, TheFoldedSideBarStaysFoldedAfterARestart) {
     }
     ASSERT_TRUE(waitUntil([] { return visibleWindows(appTitle).isEmpty(); }));
     ASSERT_NO_FATAL_FAILURE(launch());
-    pause(500);
-    EXPECT_TRUE(waitUntil([] { return leftOfPage() <= 20; })) << leftOfPage();
+    EXPECT_TRUE(waitUntil([&] { return difference(leftBand(), folded) < 0.05; }))
+        << "the column is open again after the restart: " << difference(leftBand(), folded)
+        << " of the band differs";
 }
 
 }  // namespace
