@@ -3,6 +3,7 @@
 #include "app_theme.h"
 #include "glyph_icon.h"
 #include "services/shell_open.h"
+#include "transparent_scroll.h"
 #include "velto_apps.h"
 
 #include <QHBoxLayout>
@@ -68,14 +69,7 @@ AppsPage::AppsPage(const QString& appKey, bool english, QWidget* parent)
     cards->setContentsMargins(20, 16, 20, 20);
     cards->setSpacing(10);
     for (const VeltoApp& app : veltoApps) cards->addWidget(buildCard(app));
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                       "{ background: transparent; }"));
-    scroll->setWidget(list);
+    QScrollArea* scroll = transparentScrollArea(list, this);
     column->addWidget(scroll, 1);
     resize(width(), std::min(maximumHeight(), 640));
 }

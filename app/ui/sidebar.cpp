@@ -3,6 +3,7 @@
 #include "app_theme.h"
 #include "apps_button.h"
 #include "settings.h"
+#include "transparent_scroll.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -127,14 +128,7 @@ SideBar::SideBar(QWidget* parent)
     picture_->setParent(content);
     apps_->setParent(content);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                       "{ background: transparent; }"));
-    scroll->setWidget(content);
+    QScrollArea* scroll = transparentScrollArea(content, this);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
