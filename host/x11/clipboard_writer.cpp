@@ -72,8 +72,8 @@ private:
 
 }  // namespace
 
-ClipboardWriter::ClipboardWriter(SharedPng& png)
-    : png_(png), handover_([] { return QGuiApplication::clipboard()->ownsClipboard(); }) {}
+ClipboardWriter::ClipboardWriter(SharedPng& png, HandoverTiming timing)
+    : png_(png), handover_([] { return QGuiApplication::clipboard()->ownsClipboard(); }, timing) {}
 
 bool ClipboardWriter::copyImage(const Picture& picture) {
     if (!holdsPixels(picture) || !bmpFileSize(picture.w, picture.h)) return false;

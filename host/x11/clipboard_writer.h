@@ -17,7 +17,7 @@ namespace velto::host {
 // QGuiApplication.
 class ClipboardWriter {
 public:
-    explicit ClipboardWriter(SharedPng& png);
+    explicit ClipboardWriter(SharedPng& png, HandoverTiming timing = {});
 
     // True when this process owns the clipboard with the new picture afterwards. A picture that
     // cannot be encoded (empty, too few bytes, too large for a bitmap) leaves the clipboard as it

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "host/pixel_rows.h"
@@ -59,6 +67,127 @@ void expectClipboardHolds(const std::vector<uint8_t>& bgra, int w, int h) {
 Picture pictureOf(const std::vector<uint8_t>& pixels, int w, int h, bool rgba = false) {
     const QByteArray bytes(reinterpret_cast<const char*>(pixels.data()), qsizetype(pixels.size()));
     return {channel::Bytes(bytes), w, h, rgba};
+}
+
+using namespace std::chrono_literals;
+
+xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
+    const std::string text(name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(text.size()), text.c_str()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A clipboard manager on a connection of its own. One that saves answers a save request as ICCCM
+// says: it copies the clipboard's image/png, answers, and takes the clipboard over. One that
+// does not save never answers, like the managers that copy every content as it comes.
+class FakeClipboardManager {
+public:
+    explicit FakeClipboardManager(bool saves) : saves_(saves), c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        manager_ = atomOf(c_, "CLIPBOARD_MANAGER");
+        saveTargets_ = atomOf(c_, "SAVE_TARGETS");
+        clipboard_ = atomOf(c_, "CLIPBOARD");
+        png_ = atomOf(c_, "image/png");
+        property_ = atomOf(c_, "FAKE_MANAGER_COPY");
+        xcb_set_selection_owner(c_, window_, manager_, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FakeClipboardManager() {
+        stop_ = true;
+        thread_.join();
+        xcb_destroy_window(c_, window_);
+        xcb_disconnect(c_);
+    }
+    bool asked() const { return asked_; }
+    QByteArray saved() const {
+        const std::lock_guard hold(lock_);
+        return saved_;
+    }
+
+private:
+    void run() {
+        xcb_selection_request_event_t request{};
+        while (!stop_) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c_);
+            if (!event) {
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST) {
+                request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if (request.selection == manager_ && request.target == saveTargets_) {
+                    asked_ = true;
+                    if (saves_)
+                        xcb_convert_selection(c_, window_, clipboard_, png_, property_,
+                                              XCB_CURRENT_TIME);
+                }
+            } else if (type == XCB_SELECTION_NOTIFY) {
+                keepCopy();
+                answer(request);
+            }
+            xcb_flush(c_);
+            std::free(event);
+        }
+    }
+    void keepCopy() {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 1, window_, property_, XCB_ATOM_ANY, 0, 1 << 24), nullptr);
+        if (reply) {
+            const std::lock_guard hold(lock_);
+            saved_ = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                xcb_get_property_value_length(reply));
+        }
+        std::free(reply);
+    }
+    void answer(const xcb_selection_request_event_t& request) {
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = request.property;
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&notify));
+        xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+    }
+
+    const bool saves_;
+    xcb_connection_t* c_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t manager_ = 0, saveTargets_ = 0, clipboard_ = 0, png_ = 0, property_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> asked_{false};
+    mutable std::mutex lock_;
+    QByteArray saved_;
+    std::thread thread_;
+};
+
+// True when `done` was called before the deadline; the event loop runs meanwhile.
+bool handOverWithin(ClipboardWriter& writer, int timeoutMs) {
+    bool done = false;
+    writer.handOver([&] { done = true; });
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done) loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return done;
+}
+
+bool ownsClipboard() {
+    return QGuiApplication::clipboard()->ownsClipboard();
 }
 
 class ClipboardWriterTest : public testing::Test {
@@ -115,6 +244,38 @@ TEST_F(ClipboardWriterTest, APictureItCannotEncodeLeavesTheClipboardAsItWas) {
     EXPECT_FALSE(_writer.copyImage(pictureOf(bgra, 50, 41)));
     EXPECT_FALSE(_writer.copyImage({}));
     expectClipboardHolds(bgra, 50, 40);
+}
+
+// The quiet wait is far longer than the test waits: only the manager's answer can end it.
+TEST_F(ClipboardWriterTest, HandsThePictureToAManagerThatSavesIt) {
+    FakeClipboardManager manager(true);
+    ClipboardWriter writer(_png, {60s, 60s, 60s});
+    const auto bgra = test::makeBgraPicture(120, 90, 5);
+    ASSERT_TRUE(writer.copyImage(pictureOf(bgra, 120, 90)));
+    const QByteArray png = readClipboard("image/png");
+
+    ASSERT_TRUE(handOverWithin(writer, 10000)) << "the manager's answer did not end the wait";
+    EXPECT_TRUE(manager.asked());
+    EXPECT_FALSE(png.isEmpty());
+    EXPECT_TRUE(manager.saved() == png) << "the manager did not get the PNG";
+    EXPECT_FALSE(ownsClipboard()) << "the manager holds the clipboard now";
+}
+
+// The toolkit would otherwise wait five seconds for the manager while the program ends.
+TEST_F(ClipboardWriterTest, LetsTheClipboardGoWhenTheManagerNeverAnswers) {
+    FakeClipboardManager manager(false);
+    ClipboardWriter writer(_png, {100ms, 100ms, 60s});
+    ASSERT_TRUE(writer.copyImage(pictureOf(test::makeBgraPicture(64, 48, 6), 64, 48)));
+
+    ASSERT_TRUE(handOverWithin(writer, 10000));
+    EXPECT_TRUE(manager.asked());
+    EXPECT_FALSE(ownsClipboard());
+}
+
+TEST_F(ClipboardWriterTest, WithoutAManagerTheHandOverEndsAtOnce) {
+    ClipboardWriter writer(_png, {60s, 60s, 60s});
+    ASSERT_TRUE(writer.copyImage(pictureOf(test::makeBgraPicture(64, 48, 7), 64, 48)));
+    EXPECT_TRUE(handOverWithin(writer, 10000));
 }
 
 }  // namespace
