@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace velto::host {
 
 // Turns the signals that ask a program to end (on Linux SIGTERM, SIGINT and SIGHUP: a service
@@ -23,7 +25,7 @@ signals:
 
 private:
     struct Watch;
-    Watch* watch_ = nullptr;
+    std::unique_ptr<Watch> watch_;
 };
 
 }  // namespace velto::host

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace velto::host {
 namespace {
@@ -33,7 +34,7 @@ struct ExitSignals::Watch {
     struct sigaction previous[std::size(watchedSignals)] = {};
 };
 
-ExitSignals::ExitSignals(QObject* parent) : QObject(parent), watch_(new Watch) {
+ExitSignals::ExitSignals(QObject* parent) : QObject(parent), watch_(std::make_unique<Watch>()) {
     if (::pipe2(watch_->fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     writeEnd = watch_->fds[1];
     watch_->notifier = new QSocketNotifier(watch_->fds[0], QSocketNotifier::Read, this);
@@ -59,7 +60,6 @@ ExitSignals::~ExitSignals() {
         ::close(watch_->fds[0]);
         ::close(watch_->fds[1]);
     }
-    delete watch_;
 }
 
 }  // namespace velto::host
