@@ -205,7 +205,10 @@ TEST_F(ClipboardWriterTest, OffersALargePictureAsPngAndBmpToOtherPrograms) {
     const QByteArray targets = readClipboard("TARGETS");
     EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
     EXPECT_TRUE(targets.contains("image/bmp")) << targets.toStdString();
+    // Managers that drop the first form they copied lose the alias, not the PNG.
+    EXPECT_TRUE(targets.startsWith("image/x-png\n")) << targets.toStdString();
     expectClipboardHolds(bgra, w, h);
+    EXPECT_TRUE(readClipboard("image/x-png") == readClipboard("image/png"));
 
     const QByteArray bmp = readClipboard("image/bmp");
     ASSERT_GE(bmp.size(), 54);
