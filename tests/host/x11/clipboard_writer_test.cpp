@@ -81,19 +81,24 @@ xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
 }
 
 // A clipboard manager on a connection of its own. One that saves answers a save request as ICCCM
-// says: it copies the clipboard's image/png, answers, and takes the clipboard over. One that
-// does not save never answers, like the managers that copy every content as it comes.
+// says: it copies one form of the clipboard (in pieces when it is large), answers, and takes the
+// clipboard over. One that does not save never answers, like the managers that copy every
+// content as it comes.
 class FakeClipboardManager {
 public:
-    explicit FakeClipboardManager(bool saves) : saves_(saves), c_(xcb_connect(nullptr, nullptr)) {
+    explicit FakeClipboardManager(bool saves, const char* form = "image/png")
+        : saves_(saves), c_(xcb_connect(nullptr, nullptr)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         window_ = xcb_generate_id(c_);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
         manager_ = atomOf(c_, "CLIPBOARD_MANAGER");
         saveTargets_ = atomOf(c_, "SAVE_TARGETS");
         clipboard_ = atomOf(c_, "CLIPBOARD");
-        png_ = atomOf(c_, "image/png");
+        form_ = atomOf(c_, form);
+        incr_ = atomOf(c_, "INCR");
         property_ = atomOf(c_, "FAKE_MANAGER_COPY");
         xcb_set_selection_owner(c_, window_, manager_, XCB_CURRENT_TIME);
         xcb_flush(c_);
@@ -126,26 +131,45 @@ private:
                 if (request.selection == manager_ && request.target == saveTargets_) {
                     asked_ = true;
                     if (saves_)
-                        xcb_convert_selection(c_, window_, clipboard_, png_, property_,
+                        xcb_convert_selection(c_, window_, clipboard_, form_, property_,
                                               XCB_CURRENT_TIME);
                 }
             } else if (type == XCB_SELECTION_NOTIFY) {
-                keepCopy();
-                answer(request);
+                receive(request);
+            } else if (type == XCB_PROPERTY_NOTIFY && incremental_) {
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (change->atom == property_ && change->state == XCB_PROPERTY_NEW_VALUE)
+                    receive(request);
             }
             xcb_flush(c_);
             std::free(event);
         }
     }
-    void keepCopy() {
+    // Reads and deletes the property: the whole form, the start of an incremental transfer, or
+    // its next piece (an empty piece ends it).
+    void receive(const xcb_selection_request_event_t& request) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             c_, xcb_get_property(c_, 1, window_, property_, XCB_ATOM_ANY, 0, 1 << 24), nullptr);
-        if (reply) {
-            const std::lock_guard hold(lock_);
-            saved_ = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                                xcb_get_property_value_length(reply));
-        }
+        if (!reply) return;
+        const bool starts = reply->type == incr_;
+        const QByteArray piece(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
         std::free(reply);
+        if (starts) {
+            incremental_ = true;
+            pieces_.clear();
+            return;
+        }
+        if (incremental_ && !piece.isEmpty()) {
+            pieces_ += piece;
+            return;
+        }
+        {
+            const std::lock_guard hold(lock_);
+            saved_ = incremental_ ? pieces_ : piece;
+        }
+        incremental_ = false;
+        answer(request);
     }
     void answer(const xcb_selection_request_event_t& request) {
         xcb_selection_notify_event_t notify{};
@@ -163,7 +187,9 @@ private:
     const bool saves_;
     xcb_connection_t* c_;
     xcb_window_t window_ = 0;
-    xcb_atom_t manager_ = 0, saveTargets_ = 0, clipboard_ = 0, png_ = 0, property_ = 0;
+    xcb_atom_t manager_ = 0, saveTargets_ = 0, clipboard_ = 0, form_ = 0, incr_ = 0, property_ = 0;
+    bool incremental_ = false;
+    QByteArray pieces_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> asked_{false};
     mutable std::mutex lock_;
@@ -262,6 +288,18 @@ TEST_F(ClipboardWriterTest, HandsThePictureToAManagerThatSavesIt) {
     EXPECT_FALSE(png.isEmpty());
     EXPECT_TRUE(manager.saved() == png) << "the manager did not get the PNG";
     EXPECT_FALSE(ownsClipboard()) << "the manager holds the clipboard now";
+}
+
+// A bitmap of 6 MB goes in pieces, which the toolkit's own hand-over at teardown cannot send.
+TEST_F(ClipboardWriterTest, HandsALargeFormToTheManagerInPieces) {
+    FakeClipboardManager manager(true, "image/bmp");
+    ClipboardWriter writer(_png, {60s, 60s, 60s});
+    const int w = 1920, h = 1080;
+    const auto bgra = test::makeBgraPicture(w, h, 9);
+    ASSERT_TRUE(writer.copyImage(pictureOf(bgra, w, h)));
+
+    ASSERT_TRUE(handOverWithin(writer, 20000));
+    EXPECT_TRUE(manager.saved() == bmpFile(bgra, w, h)) << "the manager did not get the bitmap";
 }
 
 // The toolkit would otherwise wait five seconds for the manager while the program ends.
