@@ -67,7 +67,7 @@ void CaptureController::onHotkey(int id) {
 }
 
 bool CaptureController::canStart() const {
-    return !busy_ && stage_ != Stage::select && stage_ != Stage::recording;
+    return !ending_ && !busy_ && stage_ != Stage::select && stage_ != Stage::recording;
 }
 
 void CaptureController::setStage(Stage stage) {
@@ -267,7 +267,7 @@ QCoro::Task<> CaptureController::startRecording(Monitor monitor, int x, int y, i
 }
 
 QCoro::Task<> CaptureController::stopVideo() {
-    if (stopping_ || stage_ != Stage::recording) co_return;
+    if (ending_ || stopping_ || stage_ != Stage::recording) co_return;
     stopping_ = true;
     const auto done = qScopeGuard([this] { stopping_ = false; });
     const bool counting = recorder_.state() == RecState::countdown;
@@ -288,6 +288,21 @@ QCoro::Task<> CaptureController::recoverRecording() {
         toast(videoRecoveredText(), outcome.video);
     else if (!outcome.keptFolder.isEmpty())
         toast(videoNotSavedText(), outcome.keptFolder);
+}
+
+// The recorder is idle once a stop, the save of a failed recording or a recovery is over.
+QCoro::Task<> CaptureController::endForExit() {
+    ending_ = true;
+    if (stage_ == Stage::recording && !stopping_) {
+        stopping_ = true;
+        const auto done = qScopeGuard([this] { stopping_ = false; });
+        [[maybe_unused]] const RecordingOutcome outcome = co_await recorder_.stop();
+        try {
+            co_await Native::hideFrame();
+        } catch (const std::exception&) {
+        }
+    }
+    while (recorder_.state() != RecState::idle) co_await qCoro(&recorder_, &Recorder::changed);
 }
 
 void CaptureController::onRecorder() {

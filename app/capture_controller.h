@@ -71,6 +71,10 @@ public:
     QCoro::Task<> openImage(QString file);
     // Puts together a recording that a crash cut off, and tells the user where it went.
     QCoro::Task<> recoverRecording();
+    // Before the program exits: a recording under way is stopped and saved as a stop saves it
+    // (one still counting down is cancelled), and any save under way is waited for. Nothing
+    // starts afterwards; the window is left as it is.
+    QCoro::Task<> endForExit();
     void goHome();
     // The document now belongs to file (saved under a new name): notifies without a new document,
     // so the editor keeps its state while the title follows.
@@ -120,6 +124,7 @@ private:
     Recorder recorder_;
     bool busy_ = false;
     bool stopping_ = false;
+    bool ending_ = false;
 };
 
 }  // namespace velto

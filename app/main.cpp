@@ -12,9 +12,16 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QWidget>
 
 namespace velto {
+namespace {
+
+// Lives as long as the window; none before start-up has made it.
+QPointer<CaptureController> theController;
+
+}  // namespace
 
 QCoro::Task<> main(AppHost host) {
     Native::attach(&host.channel);
@@ -24,6 +31,7 @@ QCoro::Task<> main(AppHost host) {
     co_await Library::instance().init();
     // Lives as long as the window; a hotkey press reaches it from here on.
     auto* controller = new CaptureController({}, &host.window);
+    theController = controller;
     runDetached(controller->recoverRecording(), "recovering an interrupted recording");
     const std::vector<int> hotkeys = hotkeyTable();
     // A hotkey another program holds simply never fires: the answer is not used.
@@ -36,6 +44,11 @@ QCoro::Task<> main(AppHost host) {
 
     host.window.layout()->addWidget(new CaptureApp(*controller, &host.window));
     co_return;
+}
+
+QCoro::Task<> finishBeforeExit() {
+    if (QPointer<CaptureController> controller = theController) co_await controller->endForExit();
+    Settings::instance().flush();
 }
 
 }  // namespace velto

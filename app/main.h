@@ -20,4 +20,8 @@ struct AppHost {
 // Throws when a step fails; the window is then not shown.
 QCoro::Task<> main(AppHost host);
 
+// Ends the app before the program exits: a recording under way is stopped and saved as a stop
+// would save it, and pending settings are written. Needs the channel still served.
+QCoro::Task<> finishBeforeExit();
+
 }  // namespace velto

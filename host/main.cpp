@@ -2,7 +2,9 @@
 // the platform and the app, and runs the event loop until the window is closed.
 #include "main.h"
 #include "command_line.h"
+#include "completion.h"
 #include "create_platform.h"
+#include "exit_signals.h"
 #include "host_window.h"
 #include "messenger.h"
 #include "method_channel.h"
@@ -13,6 +15,7 @@
 #include "version_resource.h"
 
 #include <QApplication>
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QIcon>
 
@@ -28,6 +31,25 @@ QCoro::Task<> startApp(velto::AppHost host) {
         std::fprintf(stderr, "velto_capture: start-up failed: %s\n", e.what());
         QCoreApplication::exit(1);
     }
+}
+
+// Closing the window and the signals that ask the program to end both come here, once: what the
+// app has under way is finished while the channel still answers, the clipboard goes to a
+// clipboard manager, then the platform (whose sound recording completes its file) and the loop end.
+QCoro::Task<> endProgram(std::unique_ptr<velto::host::Platform>& platform,
+                         std::unique_ptr<velto::host::NativeBridge>& bridge) {
+    try {
+        co_await velto::finishBeforeExit();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velto_capture: ending: %s\n", e.what());
+    }
+    velto::host::Completion<void> handedOver;
+    platform->handOverClipboard(handedOver.callback());
+    const QFuture<void> handOver = handedOver.finished();
+    co_await handOver;
+    platform.reset();
+    bridge.reset();
+    QCoreApplication::quit();
 }
 
 }  // namespace
@@ -59,12 +81,13 @@ int main(int argc, char** argv) {
 
     QObject::connect(&single, &velto::host::SingleInstance::activationRequested, &window,
                      &velto::host::HostWindow::bringToFront);
-    QObject::connect(&window, &velto::host::HostWindow::closed, &application, [&] {
-        // The platform first: the sound recording completes its file before the process ends.
-        platform.reset();
-        bridge.reset();
-        QCoreApplication::quit();
-    });
+    bool ending = false;
+    const auto end = [&] {
+        if (!std::exchange(ending, true)) endProgram(platform, bridge);
+    };
+    QObject::connect(&window, &velto::host::HostWindow::closed, &application, end);
+    velto::host::ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &velto::host::ExitSignals::requested, &application, end);
 
     startApp({appChannel, window});
     return QApplication::exec();

@@ -103,6 +103,10 @@ public:
     virtual void saveImage(const PictureData& picture, const std::string& path, bool jpg,
                            Done<bool> done) = 0;
     virtual UserFolders folders() = 0;
+    // Before the program ends: what it put on the clipboard goes to whatever keeps clipboards
+    // beyond their owner's life. `done` once that is over. Systems whose clipboard keeps its
+    // content by itself have nothing to do.
+    virtual void handOverClipboard(std::function<void()> done) { done(); }
 
     // Records what the computer plays into a WAV file; `done(true)` when sound is being recorded.
     virtual void soundStart(const std::string& path, Done<bool> done) = 0;

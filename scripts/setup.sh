@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # run-time services and tools
   xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick
+  xfce4-clipman  # a clipboard manager that keeps images (the hand-over at exit)
   pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils dbus
   openssl  # certificates of the update check's local test server
   # desktop integration: entry and metadata checks, the icon's rendering (scripts/make_assets.sh)

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 #include <new>
 #include <optional>
@@ -15,21 +16,29 @@ namespace {
 
 const QString pngType = QStringLiteral("image/png");
 const QString bmpType = QStringLiteral("image/bmp");
+// The PNG's older name, offered first. Clipboard managers of the GNOME 2 lineage (xfce4-clipman
+// among them) copy every new content as it comes but give back all forms but the first they
+// copied when its owner ends; this one goes in the PNG's place.
+const QString pngAliasType = QStringLiteral("image/x-png");
 
 // The clipboard content: both encodings are produced only when a program asks for them.
 class PictureMimeData : public QMimeData {
 public:
-    PictureMimeData(Picture picture, QFuture<QByteArray> png)
-        : picture_(std::move(picture)), png_(std::move(png)) {}
+    PictureMimeData(Picture picture, QFuture<QByteArray> png, ClipboardHandover* handover)
+        : picture_(std::move(picture)), png_(std::move(png)), handover_(handover) {}
 
-    QStringList formats() const override { return {pngType, bmpType}; }
+    QStringList formats() const override {
+        noteRequest();
+        return {pngAliasType, pngType, bmpType};
+    }
     bool hasFormat(const QString& type) const override {
-        return type == pngType || type == bmpType;
+        return type == pngAliasType || type == pngType || type == bmpType;
     }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType) const override {
-        if (type == pngType) return png_.result();
+        noteRequest();
+        if (type == pngType || type == pngAliasType) return png_.result();
         if (type == bmpType) return bmp();
         return {};
     }
@@ -50,18 +59,38 @@ private:
         return *bmp_;
     }
 
+    void noteRequest() const {
+        if (handover_) handover_->noteRequest();
+    }
+
     Picture picture_;
     QFuture<QByteArray> png_;
     mutable std::optional<QByteArray> bmp_;
+    // Gone with the platform; the content may stay on the clipboard longer.
+    QPointer<ClipboardHandover> handover_;
 };
 
 }  // namespace
 
+ClipboardWriter::ClipboardWriter(SharedPng& png, HandoverTiming timing)
+    : png_(png), handover_([] { return QGuiApplication::clipboard()->ownsClipboard(); }, timing) {}
+
 bool ClipboardWriter::copyImage(const Picture& picture) {
     if (!holdsPixels(picture) || !bmpFileSize(picture.w, picture.h)) return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setMimeData(new PictureMimeData(picture, png_.png(picture)), QClipboard::Clipboard);
+    clipboard->setMimeData(new PictureMimeData(picture, png_.png(picture), &handover_),
+                           QClipboard::Clipboard);
     return clipboard->ownsClipboard();
+}
+
+// Whatever the manager did, the clipboard is let go afterwards, so that the toolkit does not
+// wait for a manager at teardown. A manager that copied the content serves it from then on.
+void ClipboardWriter::handOver(std::function<void()> done) {
+    handover_.start([done = std::move(done)] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->ownsClipboard()) clipboard->clear(QClipboard::Clipboard);
+        done();
+    });
 }
 
 }  // namespace velto::host

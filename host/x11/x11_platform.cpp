@@ -83,6 +83,9 @@ public:
     bool copyImage(const PictureData& picture) override {
         return clipboard_.copyImage(pictureOf(picture));
     }
+    void handOverClipboard(std::function<void()> done) override {
+        clipboard_.handOver(std::move(done));
+    }
     void saveImage(const PictureData& picture, const std::string& path, bool jpg,
                    Done<bool> done) override {
         saveInBackground(pictureOf(picture), QString::fromStdString(path), jpg)

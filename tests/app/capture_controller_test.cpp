@@ -13,6 +13,7 @@
 #include "support/wait_for.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -532,6 +533,37 @@ TEST_F(ControllerTest, AStoppedRecordingToastsItsVideo) {
     ASSERT_TRUE(toasts[0].path);
     EXPECT_TRUE(QFileInfo(*toasts[0].path).isFile());
     EXPECT_EQ(toasts[0].callsBefore.mid(4), QStringList({"frame-off", "exclude", "uncover"}));
+}
+
+// Ending the program: the recording is saved as a stop saves it, but the window is not brought
+// back, nothing is toasted, and no hotkey or flow starts anything afterwards.
+TEST_F(ControllerTest, EndingTheProgramSavesTheRecordingAndStartsNothingMore) {
+    make(Encoder::recording);
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+    host.calls.clear();
+    run(c->endForExit());
+    EXPECT_EQ(c->recorder().state(), RecState::idle);
+    QDirIterator videos(folders.filePath("Videos"), {"*.mp4"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    EXPECT_TRUE(videos.hasNext()) << "the recording was not saved";
+    EXPECT_EQ(host.methods(), QStringList({"frame-off"}));
+    EXPECT_TRUE(toasts.empty());
+
+    for (int id : {screenshotHotkey, printScreenHotkey, recordingHotkey}) host.press(id);
+    run(c->newImage());
+    run(c->newVideo());
+    QTest::qWait(50);
+    EXPECT_EQ(host.methods(), QStringList({"frame-off"}));
+}
+
+TEST_F(ControllerTest, EndingTheProgramDuringTheCountdownCancelsIt) {
+    make();
+    enterRecording();
+    ASSERT_EQ(c->recorder().state(), RecState::countdown);
+    run(c->endForExit());
+    EXPECT_EQ(c->recorder().state(), RecState::idle);
+    EXPECT_FALSE(QFileInfo::exists(folders.filePath("rec")));
 }
 
 // Fault mended: a host that fails to remove the ring or the exclusion does not leave the window
