@@ -96,7 +96,8 @@ protected:
 TEST_F(CommandLine, AScreenshotRequestGoesToTheRunningCopy) {
     const QString window = startCopy();
     ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
-    EXPECT_EQ(magentaPixels(windowImage(window)), 0) << "the home page is on top";
+    ASSERT_TRUE(waitUntil([&] { return magentaPixels(windowImage(window)) == 0; }))
+        << "the home page is not on top of the pattern";
     const QByteArray settings = settingsBytes();
 
     const Finished later = runLater({"--screenshot=full"});
