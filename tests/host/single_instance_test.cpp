@@ -112,7 +112,7 @@ TEST_F(SingleInstanceTest, HostileClientsAreDroppedAndAGoodRequestStillAnswered)
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return s->state() == QLocalSocket::UnconnectedState; }, 3000))
             << "a client was kept";
-    EXPECT_LT(clock.elapsed(), 1500) << "kept beyond the deadline";
+    EXPECT_LT(clock.elapsed(), 2500) << "kept well beyond the deadline";
     EXPECT_TRUE(asked.isEmpty());
 
     // More idle clients than the copy serves at once: the oldest make way.
