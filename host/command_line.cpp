@@ -108,6 +108,9 @@ CommandLine combine(const Options& o) {
         line.request = {Kind::record, {}, {}, {}};
     else if (!o.files.isEmpty())
         line.request = {Kind::open, {}, {}, absoluteFile(o.files.first())};
+    // Said here, where the user typed it, rather than as a toast in a window they may not see.
+    if (line.request.kind == Kind::open && !QFileInfo(line.request.file).isFile())
+        return refuse(Problem::noSuchFile, o.files.first());
     return line;
 }
 
@@ -133,6 +136,10 @@ QString problemText(const CommandLine& line) {
             return velto::tr("velto_capture : un seul fichier à la fois (%1, %2)",
                              "velto_capture: one file at a time (%1, %2)")
                 .arg(line.with, line.badOption);
+        case Problem::noSuchFile:
+            return velto::tr("velto_capture : fichier introuvable : %1",
+                             "velto_capture: no such file: %1")
+                .arg(line.badOption);
     }
     return {};
 }

@@ -21,6 +21,7 @@ struct CommandLine {
         together,       // two requests at once: what and with say which
         delayAlone,     // --delay without --screenshot
         severalFiles,   // with: the second file
+        noSuchFile,     // the file to open is not there (or is no file)
     };
 
     Action action = Action::run;

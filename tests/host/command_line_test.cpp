@@ -5,8 +5,10 @@
 #include "app/ui/ui_test_settings.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,17 @@ QString here(const QString& file) {
 }
 
 TEST(CommandLine, ParsesRequestsAndNamesWhatIsWrong) {
+    // Pictures to open, one named relative to the current folder.
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    for (const char* name : {"picture.png", "a b.jpg", "été.png", "--bogus"})
+        EXPECT_TRUE(QFile(folder.filePath(QString::fromUtf8(name))).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir().mkdir("folder.png"));
+    const QString url =
+        QUrl::fromLocalFile(folder.filePath("été.png")).toString(QUrl::FullyEncoded);
+
     struct Case {
         QStringList args;
         Action action;
@@ -37,8 +50,10 @@ TEST(CommandLine, ParsesRequestsAndNamesWhatIsWrong) {
         {{"--screenshot=rect", "--screenshot"}, Action::run, {Kind::screenshot, {}, {}, {}}},
         {{"--record"}, Action::run, {Kind::record, {}, {}, {}}},
         {{"picture.png"}, Action::run, {Kind::open, {}, {}, here("picture.png")}},
-        {{"/tmp/a b.jpg"}, Action::run, {Kind::open, {}, {}, "/tmp/a b.jpg"}},
-        {{"file:///tmp/%C3%A9t%C3%A9.png"}, Action::run, {Kind::open, {}, {}, "/tmp/été.png"}},
+        {{folder.filePath("a b.jpg")},
+         Action::run,
+         {Kind::open, {}, {}, folder.filePath("a b.jpg")}},
+        {{url}, Action::run, {Kind::open, {}, {}, folder.filePath("été.png")}},
         {{"--", "--bogus"}, Action::run, {Kind::open, {}, {}, here("--bogus")}},
         {{"--version"}, Action::version},
         {{"-h"}, Action::help},
@@ -62,6 +77,8 @@ TEST(CommandLine, ParsesRequestsAndNamesWhatIsWrong) {
         {{"--record", "a.png"}, Action::badOption, {}, Problem::together, "--record", "a.png"},
         {{"--delay=3"}, Action::badOption, {}, Problem::delayAlone, "--delay=3"},
         {{"a.png", "b.png"}, Action::badOption, {}, Problem::severalFiles, "b.png", "a.png"},
+        {{"missing.png"}, Action::badOption, {}, Problem::noSuchFile, "missing.png"},
+        {{"folder.png"}, Action::badOption, {}, Problem::noSuchFile, "folder.png"},
     };
     for (const Case& c : cases) {
         const std::string name = c.args.join(' ').toStdString();
@@ -112,6 +129,8 @@ TEST(CommandLine, AnswersInTheInterfaceLanguage) {
         {refused(Problem::severalFiles, "b.png", "a.png"),
          "velto_capture : un seul fichier à la fois (a.png, b.png)",
          "velto_capture: one file at a time (a.png, b.png)"},
+        {refused(Problem::noSuchFile, "a.png"), "velto_capture : fichier introuvable : a.png",
+         "velto_capture: no such file: a.png"},
     };
     for (const char* lang : {"fr", "en"}) {
         settings.update({.lang = QString::fromLatin1(lang)});
