@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
