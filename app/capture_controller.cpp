@@ -53,17 +53,44 @@ CaptureController::CaptureController(ControllerOptions options, QObject* parent)
     if (!options_.monitors) options_.monitors = toolkitMonitors;
     connect(&recorder_, &Recorder::changed, this, &CaptureController::onRecorder);
     Native::onHotkey([this](int id) { onHotkey(id); });
+    Native::onLaunch([this](const LaunchRequest& request) { onLaunch(request); });
 }
 
 void CaptureController::onHotkey(int id) {
     if (id == screenshotHotkey || id == printScreenHotkey) {
         if (stage_ != Stage::recording) runDetached(newImage(), "screenshot");
     } else if (id == recordingHotkey) {
-        if (stage_ == Stage::recording)
-            runDetached(stopVideo(), "stopping the recording");
-        else
-            runDetached(newVideo(), "recording");
+        toggleRecording();
     }
+}
+
+// A command line acts as the hotkeys do; a picture opens only where the user could open one
+// from the gallery, never over a selection, a recording or a flow under way.
+void CaptureController::onLaunch(const LaunchRequest& request) {
+    const Settings& settings = Settings::instance();
+    switch (request.kind) {
+        case LaunchRequest::Kind::show:
+            break;
+        case LaunchRequest::Kind::screenshot:
+            if (stage_ != Stage::recording)
+                runDetached(newImage(request.mode.value_or(settings.mode()),
+                                     request.delay.value_or(settings.delay())),
+                            "screenshot");
+            break;
+        case LaunchRequest::Kind::record:
+            toggleRecording();
+            break;
+        case LaunchRequest::Kind::open:
+            if (canStart()) runDetached(openImage(request.file), "opening a picture");
+            break;
+    }
+}
+
+void CaptureController::toggleRecording() {
+    if (stage_ == Stage::recording)
+        runDetached(stopVideo(), "stopping the recording");
+    else
+        runDetached(newVideo(), "recording");
 }
 
 bool CaptureController::canStart() const {
@@ -91,16 +118,20 @@ QCoro::Task<> CaptureController::hideAndWait(int seconds) {
 }
 
 QCoro::Task<> CaptureController::newImage() {
+    return newImage(Settings::instance().mode(), Settings::instance().delay());
+}
+
+QCoro::Task<> CaptureController::newImage(ShotMode mode, int delaySeconds) {
     if (!canStart()) co_return;
     busy_ = true;
     const auto idle = qScopeGuard([this] { busy_ = false; });
-    co_await withWindowBack(imageSteps());
+    co_await withWindowBack(imageSteps(mode, delaySeconds));
 }
 
-QCoro::Task<> CaptureController::imageSteps() {
-    co_await hideAndWait(Settings::instance().delay());
+QCoro::Task<> CaptureController::imageSteps(ShotMode mode, int delaySeconds) {
+    co_await hideAndWait(delaySeconds);
     Shot shot = co_await Native::capture();
-    if (Settings::instance().mode() == ShotMode::full)
+    if (mode == ShotMode::full)
         co_await finishImage(shot.pixels(), int(shot.w()), int(shot.h()));
     else
         co_await select(std::move(shot), false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor_doc.h"
+#include "launch_request.h"
 #include "services/monitor.h"
 #include "services/recorder.h"
 #include "services/shot.h"
@@ -62,7 +63,10 @@ public:
     bool busy() const { return busy_; }
     bool stopping() const { return stopping_; }
 
+    // With the settings' mode and delay.
     QCoro::Task<> newImage();
+    // With this mode and delay, for this screenshot only.
+    QCoro::Task<> newImage(ShotMode mode, int delaySeconds);
     QCoro::Task<> newVideo();
     // rect in shot pixels.
     QCoro::Task<> selected(QRectF rect);
@@ -95,11 +99,13 @@ signals:
 private:
     bool canStart() const;
     void onHotkey(int id);
+    void onLaunch(const LaunchRequest& request);
+    void toggleRecording();
     void setStage(Stage stage);
     Stage restingStage() const;
     QCoro::Task<> sleep(std::chrono::milliseconds wait);
     QCoro::Task<> hideAndWait(int seconds);
-    QCoro::Task<> imageSteps();
+    QCoro::Task<> imageSteps(ShotMode mode, int delaySeconds);
     QCoro::Task<> videoSteps();
     QCoro::Task<> select(Shot shot, bool video);
     QCoro::Task<> waitForOverlay();

@@ -157,15 +157,72 @@ QCoro::Task<int> Native::outputIndex(int x, int y) {
     return integerReply(QStringLiteral("outputIndex"), Map{{"x", x}, {"y", y}});
 }
 
+namespace {
+
+std::function<void(int id)> hotkeyCallback;
+std::function<void(LaunchRequest)> launchCallback;
+
+std::optional<ShotMode> shotModeNamed(const QString& name) {
+    if (name == QLatin1String("rect")) return ShotMode::rect;
+    if (name == QLatin1String("window")) return ShotMode::window;
+    if (name == QLatin1String("full")) return ShotMode::full;
+    return std::nullopt;
+}
+
+// The host checks a request before it sends it; what does not read as one here is dropped.
+std::optional<LaunchRequest> launchRequest(const Value& argument) {
+    const Value* action = argument.find(QStringLiteral("action"));
+    const QString* name = action ? action->asString() : nullptr;
+    if (!name) return std::nullopt;
+    LaunchRequest request;
+    if (*name == QLatin1String("screenshot")) {
+        request.kind = LaunchRequest::Kind::screenshot;
+        if (const Value* mode = argument.find(QStringLiteral("mode"))) {
+            const QString* text = mode->asString();
+            request.mode = text ? shotModeNamed(*text) : std::nullopt;
+            if (!request.mode) return std::nullopt;
+        }
+        if (const Value* delay = argument.find(QStringLiteral("delay"))) {
+            const auto seconds = delay->asInteger();
+            if (!seconds || (*seconds != 0 && *seconds != 3 && *seconds != 5 && *seconds != 10))
+                return std::nullopt;
+            request.delay = int(*seconds);
+        }
+    } else if (*name == QLatin1String("record")) {
+        request.kind = LaunchRequest::Kind::record;
+    } else if (*name == QLatin1String("open")) {
+        const Value* file = argument.find(QStringLiteral("file"));
+        const QString* path = file ? file->asString() : nullptr;
+        if (!path || path->isEmpty()) return std::nullopt;
+        request.kind = LaunchRequest::Kind::open;
+        request.file = *path;
+    } else if (*name != QLatin1String("show")) {
+        return std::nullopt;
+    }
+    return request;
+}
+
+void handleHostCall(channel::MethodCall call, channel::MethodChannel::Respond respond) {
+    respond(Reply::success({}));
+    if (call.method == QLatin1String("hotkey")) {
+        const auto id = call.argument.asInteger();
+        if (id && hotkeyCallback) hotkeyCallback(static_cast<int>(*id));
+    } else if (call.method == QLatin1String("launch")) {
+        auto request = launchRequest(call.argument);
+        if (request && launchCallback) launchCallback(std::move(*request));
+    }
+}
+
+}  // namespace
+
 void Native::onHotkey(std::function<void(int id)> callback) {
-    if (!theChannel) return;
-    theChannel->setCallHandler(
-        [callback = std::move(callback)](channel::MethodCall call,
-                                         channel::MethodChannel::Respond respond) {
-            respond(Reply::success({}));
-            if (call.method != QLatin1String("hotkey")) return;
-            if (const auto id = call.argument.asInteger()) callback(static_cast<int>(*id));
-        });
+    hotkeyCallback = std::move(callback);
+    if (theChannel) theChannel->setCallHandler(handleHostCall);
+}
+
+void Native::onLaunch(std::function<void(LaunchRequest request)> callback) {
+    launchCallback = std::move(callback);
+    if (theChannel) theChannel->setCallHandler(handleHostCall);
 }
 
 }  // namespace velto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytes.h"
+#include "launch_request.h"
 #include "method_channel.h"
 #include "services/monitor.h"
 #include "services/shot.h"
@@ -50,9 +51,11 @@ public:
     static QCoro::Task<> loopbackStop();
     static QCoro::Task<int> outputIndex(int x, int y);
 
-    // Installs the handler of calls from the host: "hotkey" ids reach the callback; every call
-    // is answered with success and null.
+    // Install the handler of calls from the host, each call answered with success and null:
+    // "hotkey" ids reach the first callback, and the requests of a start of the program
+    // ("launch") the second. The latest callback of each kind is the one called.
     static void onHotkey(std::function<void(int id)> callback);
+    static void onLaunch(std::function<void(LaunchRequest request)> callback);
 
     // The success value of a call, or NativeError.
     static QCoro::Task<channel::Value> call(QString method, channel::Value argument = {});

@@ -6,6 +6,7 @@
 #include "create_platform.h"
 #include "exit_signals.h"
 #include "host_window.h"
+#include "launch_queue.h"
 #include "messenger.h"
 #include "method_channel.h"
 #include "native.h"
@@ -20,12 +21,15 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
-QCoro::Task<> startApp(velto::AppHost host) {
+QCoro::Task<> startApp(velto::AppHost host, std::function<void()> started) {
     try {
         co_await velto::main(host);
+        started();
     } catch (const std::exception& e) {
         // Without a window the user could not even close the program: say why and stop.
         std::fprintf(stderr, "velto_capture: start-up failed: %s\n", e.what());
@@ -56,7 +60,8 @@ QCoro::Task<> endProgram(std::unique_ptr<velto::host::Platform>& platform,
 
 int main(int argc, char** argv) {
     // Answered before any window, display connection or single-instance socket exists.
-    if (const auto code = velto::host::handleCommandLine(argc, argv)) return *code;
+    const velto::host::StartRequest start = velto::host::handleCommandLine(argc, argv);
+    if (start.exitCode) return *start.exitCode;
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELTO CAPTURE"));
@@ -67,7 +72,14 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
 
     velto::host::SingleInstance single;
-    if (!single.claim()) return 0;
+    switch (single.claim(start.request)) {
+        case velto::host::SingleInstance::Claim::forwarded:
+            return 0;
+        case velto::host::SingleInstance::Claim::unanswered:
+            return 1;
+        case velto::host::SingleInstance::Claim::first:
+            break;
+    }
 
     auto [appEnd, hostEnd] = velto::channel::Messenger::createPair();
     // The app's end of the channel; declared after the messengers so it goes before them.
@@ -79,9 +91,20 @@ int main(int argc, char** argv) {
     velto::host::addPlatformMethods(*bridge, *platform,
                                     [&window](bool inFlow) { window.setInFlow(inFlow); });
 
-    QObject::connect(&single, &velto::host::SingleInstance::activationRequested, &window,
-                     &velto::host::HostWindow::bringToFront);
     bool ending = false;
+    // Requests of later starts, and this start's own, once the app can act on them; none once the
+    // program is ending, so a late start cannot bring the closing window back.
+    using Launch = velto::host::LaunchRequest;
+    velto::host::LaunchQueue launches([&](const Launch& request) {
+        if (ending) return;
+        if (request.kind == Launch::Kind::show || request.kind == Launch::Kind::open)
+            window.bringToFront();
+        if (request.kind != Launch::Kind::show && bridge) bridge->sendLaunch(request);
+    });
+    QObject::connect(&single, &velto::host::SingleInstance::requested, &window,
+                     [&launches](const Launch& request) { launches.push(request); });
+    if (start.request.kind != Launch::Kind::show) launches.push(start.request);
+
     const auto end = [&] {
         if (!std::exchange(ending, true)) endProgram(platform, bridge);
     };
@@ -89,6 +112,6 @@ int main(int argc, char** argv) {
     velto::host::ExitSignals exitSignals;
     QObject::connect(&exitSignals, &velto::host::ExitSignals::requested, &application, end);
 
-    startApp({appChannel, window});
+    startApp({appChannel, window}, [&launches] { launches.ready(); });
     return QApplication::exec();
 }

@@ -25,6 +25,10 @@ void NativeBridge::sendHotkey(int32_t id) {
     channel_.notify(QStringLiteral("hotkey"), id);
 }
 
+void NativeBridge::sendLaunch(const LaunchRequest& request) {
+    channel_.notify(QStringLiteral("launch"), toValue(request));
+}
+
 void NativeBridge::enqueue(channel::MethodCall call, channel::MethodChannel::Respond respond) {
     queue_.push_back({std::move(call), std::move(respond)});
     if (!draining_) drain();

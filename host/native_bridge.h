@@ -1,6 +1,7 @@
 #pragma once
 
 #include "call_args.h"
+#include "launch_request.h"
 #include "method_channel.h"
 
 #include <QCoroTask>
@@ -26,6 +27,8 @@ public:
     void addMethod(const QString& name, Method method);
     // Tells the app that a global hotkey was pressed, without waiting for an answer.
     void sendHotkey(int32_t id);
+    // Hands the app what a start of the program asked for, without waiting for an answer.
+    void sendLaunch(const LaunchRequest& request);
 
 private:
     struct Pending {

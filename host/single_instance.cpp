@@ -1,11 +1,15 @@
 #include "single_instance.h"
 
+#include "request_frame.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -15,7 +19,8 @@ namespace {
 constexpr int connectTimeoutMs = 1000;
 // Long enough for a copy that is starting to begin listening.
 constexpr int lockTimeoutMs = 5000;
-const QByteArray showRequest = "show\n";
+// What the running copy writes back once it has taken a request.
+const QByteArray acknowledgement = "ok\n";
 
 void warn(const QString& why) {
     std::fprintf(stderr, "velto_capture: %s; a second start will open another copy\n",
@@ -53,16 +58,89 @@ QString displayTag() {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(showRequest)) emit activationRequested();
-                socket->disconnectFromServer();
-            });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+// One connection of a later start: reads its framed request within the deadline and size limit,
+// answers once it is taken, and goes away in every case.
+class SingleInstance::Client : public QObject {
+public:
+    Client(QLocalSocket* socket, SingleInstance& owner)
+        : QObject(&owner), socket_(socket), owner_(owner) {
+        socket_->setParent(this);
+        // Qt would otherwise buffer whatever a client pours in.
+        socket_->setReadBufferSize(reader_.wanted());
+        owner_.clients_.push_back(this);
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, &Client::drop);
+        deadline_.start(owner_.limits_.deadline);
+        connect(socket_, &QLocalSocket::readyRead, this, &Client::read);
+        connect(socket_, &QLocalSocket::disconnected, this, &Client::drop);
+        read();
+    }
+    ~Client() override { forget(); }
+
+    // Ends the connection without an answer.
+    void drop() {
+        forget();
+        deadline_.stop();
+        disconnect(socket_, nullptr, this, nullptr);
+        socket_->abort();
+        deleteLater();
+    }
+
+private:
+    void forget() { std::erase(owner_.clients_, this); }
+
+    void read() {
+        while (reader_.status() == RequestFrameReader::Status::incomplete &&
+               socket_->bytesAvailable() > 0) {
+            reader_.feed(socket_->read(reader_.wanted()));
+            socket_->setReadBufferSize(std::max<qsizetype>(reader_.wanted(), 1));
         }
-    });
+        switch (reader_.status()) {
+            case RequestFrameReader::Status::incomplete:
+                return;
+            case RequestFrameReader::Status::invalid:
+                drop();
+                return;
+            case RequestFrameReader::Status::complete:
+                break;
+        }
+        deadline_.stop();
+        forget();
+        disconnect(socket_, nullptr, this, nullptr);
+        // Into the kernel now: the socket goes with this connection.
+        socket_->write(acknowledgement);
+        socket_->flush();
+        socket_->disconnectFromServer();
+        const LaunchRequest request = *reader_.request();
+        // The request may end this copy's event loop or its window; this connection is done.
+        deleteLater();
+        emit owner_.requested(request);
+    }
+
+    QLocalSocket* socket_;
+    SingleInstance& owner_;
+    RequestFrameReader reader_;
+    QTimer deadline_;
+};
+
+SingleInstance::SingleInstance(QObject* parent) : SingleInstance(Limits{}, parent) {}
+
+SingleInstance::SingleInstance(Limits limits, QObject* parent) : QObject(parent), limits_(limits) {
+    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptClients);
+}
+
+SingleInstance::~SingleInstance() {
+    // The clients take themselves off this object's list: they go first.
+    qDeleteAll(findChildren<Client*>(Qt::FindDirectChildrenOnly));
+}
+
+// Beyond the limit the oldest connection makes way: one that stays idle holds its place only
+// until the next start needs it.
+void SingleInstance::acceptClients() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        while (int(clients_.size()) >= std::max(limits_.clients, 1)) clients_.front()->drop();
+        new Client(socket, *this);
+    }
 }
 
 QString SingleInstance::socketPath() {
@@ -71,17 +149,18 @@ QString SingleInstance::socketPath() {
     return QDir(folder).filePath(QStringLiteral("VELTO_CAPTURE_SINGLE") + displayTag());
 }
 
-bool SingleInstance::claim() {
+SingleInstance::Claim SingleInstance::claim(const LaunchRequest& request) {
     const QString path = socketPath();
     if (path.isEmpty()) {
         warn(QStringLiteral("no private folder for the single-copy socket"));
-        return true;
+        return Claim::first;
     }
     // Asking and listening happen under a lock, so two copies started together cannot both
     // find nobody and both listen.
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(lockTimeoutMs)) warn(QStringLiteral("the single-copy lock is held"));
-    if (askRunningCopy(path)) return false;
+    const Claim asked = askRunningCopy(path, request);
+    if (asked != Claim::first) return asked;
     // Ask first: listening with access options binds beside the path and renames over it, which
     // would silently take the name from a running copy. Nobody answered: any socket left there
     // belongs to a copy that crashed.
@@ -89,17 +168,26 @@ bool SingleInstance::claim() {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(path))
         warn(QStringLiteral("cannot listen on ") + path + ": " + server_.errorString());
-    return true;
+    return Claim::first;
 }
 
-bool SingleInstance::askRunningCopy(const QString& path) {
+SingleInstance::Claim SingleInstance::askRunningCopy(const QString& path,
+                                                     const LaunchRequest& request) {
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (!socket.waitForConnected(connectTimeoutMs)) return false;
-    socket.write(showRequest);
-    socket.waitForBytesWritten(connectTimeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    if (!socket.waitForConnected(connectTimeoutMs)) return Claim::first;
+    socket.write(frameRequest(request));
+    const int answerMs = int(limits_.answer.count());
+    socket.waitForBytesWritten(answerMs);
+    QByteArray answer;
+    QDeadlineTimer deadline(answerMs);
+    while (answer.size() < acknowledgement.size() && !deadline.hasExpired() &&
+           socket.waitForReadyRead(int(deadline.remainingTime())))
+        answer += socket.read(acknowledgement.size() - answer.size());
+    socket.abort();
+    if (answer == acknowledgement) return Claim::forwarded;
+    std::fprintf(stderr, "velto_capture: the running copy did not take the request\n");
+    return Claim::unanswered;
 }
 
 }  // namespace velto::host

@@ -486,6 +486,56 @@ TEST_F(ControllerTest, HotkeysFromHomeStartTheirFlow) {
     EXPECT_TRUE(c->selectingVideo());
 }
 
+// ---- Requests of a start of the program ------------------------------------------------------
+
+TEST_F(ControllerTest, ALaunchedScreenshotTakesItsOwnModeAndDelayAndLeavesTheSettings) {
+    make();
+    Settings::instance().update({.mode = ShotMode::rect, .delay = 5});
+    host.launch(Map{{"action", "screenshot"}, {"mode", "full"}, {"delay", 0}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor && !c->busy(); }, 5s));
+    EXPECT_EQ(sleeps.requested, std::vector{180ms});
+    EXPECT_EQ(host.count("cover"), 0) << "no overlay in full mode";
+    EXPECT_EQ(Settings::instance().mode(), ShotMode::rect);
+    EXPECT_EQ(Settings::instance().delay(), 5);
+
+    c->goHome();
+    host.launch(Map{{"action", "screenshot"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::select && !c->busy(); }, 5s))
+        << "the settings' mode";
+    EXPECT_EQ(sleeps.requested.back(), 5180ms) << "the settings' delay";
+}
+
+// A picture opens where the gallery could open one; the requests of a recording act as its
+// hotkey, and requests the app cannot read do nothing.
+TEST_F(ControllerTest, LaunchedPicturesOpenOnlyOutsideAFlow) {
+    make();
+    Settings::instance().update({.videoFull = true});
+    const QString first = writePicture("first.png");
+    host.launch(Map{{"action", "open"}, {"file", first}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor; }, 5s));
+    ASSERT_TRUE(c->doc());
+    EXPECT_EQ(c->doc()->file, first);
+
+    host.launch(Map{{"action", "record"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::recording && !c->busy(); }, 5s));
+    const auto doc = c->doc();
+    host.calls.clear();
+    for (const Value& request : {Value(Map{{"action", "open"}, {"file", writePicture("b.png")}}),
+                                 Value(Map{{"action", "screenshot"}}),
+                                 Value(Map{{"action", "screenshot"}, {"mode", "wide"}}),
+                                 Value(Map{{"action", "erase"}}), Value("record")})
+        host.launch(request);
+    QTest::qWait(50);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(c->doc(), doc);
+    EXPECT_EQ(c->stage(), Stage::recording);
+
+    host.launch(Map{{"action", "record"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor && !c->stopping(); }, 5s))
+        << "a second request stops the recording";
+    EXPECT_EQ(c->doc(), doc);
+}
+
 // ---- Recording ---------------------------------------------------------------------------------
 
 TEST_F(ControllerTest, FullMonitorRecordingHasNoRingAndTheBarAtTheTopCentre) {

@@ -61,6 +61,10 @@ void ControllerHost::press(int id) {
     host_.notify(QStringLiteral("hotkey"), id);
 }
 
+void ControllerHost::launch(const channel::Value& request) {
+    host_.notify(QStringLiteral("launch"), request);
+}
+
 namespace {
 
 QCoro::Task<> recordedSleep(SleepLog* log, std::chrono::milliseconds wait) {

@@ -35,6 +35,8 @@ public:
 
     // Sends a hotkey press the way the host does, without waiting for an answer.
     void press(int id);
+    // Sends what a start of the program asked for, as the host does.
+    void launch(const channel::Value& request);
 
 signals:
     void called(const QString& method);

@@ -66,11 +66,11 @@ protected:
         }
     }
 
-    QProcess* start() {
+    QProcess* start(const QStringList& arguments = {}) {
         auto* p = new QProcess;
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(VELTO_CAPTURE_EXE, {});
+        p->start(VELTO_CAPTURE_EXE, arguments);
         processes.push_back(p);
         return p;
     }

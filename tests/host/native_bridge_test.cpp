@@ -104,5 +104,33 @@ TEST_F(Bridge, HotkeysReachTheApp) {
     EXPECT_EQ(ids, std::vector<int>{2});
 }
 
+// Both halves read the same request: every field the host sends arrives as the app's own.
+TEST_F(Bridge, LaunchRequestsReachTheAppWithEveryField) {
+    using Kind = LaunchRequest::Kind;
+    using AppKind = velto::LaunchRequest::Kind;
+    std::vector<velto::LaunchRequest> got;
+    Native::onLaunch([&](velto::LaunchRequest r) { got.push_back(std::move(r)); });
+    const LaunchRequest sent[] = {
+        {Kind::screenshot, "rect", 0, {}},  {Kind::screenshot, "window", 3, {}},
+        {Kind::screenshot, "full", 10, {}}, {Kind::screenshot, {}, {}, {}},
+        {Kind::record, {}, {}, {}},         {Kind::open, {}, {}, "/tmp/é.png"},
+        {Kind::show, {}, {}, {}},
+    };
+    for (const LaunchRequest& r : sent) bridge.sendLaunch(r);
+    while (got.size() < std::size(sent))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const std::optional<ShotMode> modes[] = {ShotMode::rect, ShotMode::window, ShotMode::full,
+                                             std::nullopt};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[i].kind, AppKind::screenshot);
+        EXPECT_EQ(got[i].mode, modes[i]);
+        EXPECT_EQ(got[i].delay, sent[i].delay);
+    }
+    EXPECT_EQ(got[4].kind, AppKind::record);
+    EXPECT_EQ(got[5].kind, AppKind::open);
+    EXPECT_EQ(got[5].file, "/tmp/é.png");
+    EXPECT_EQ(got[6].kind, AppKind::show);
+}
+
 }  // namespace
 }  // namespace velto::host
