@@ -1,0 +1,144 @@
+#include "screen_capture.h"
+
+#include "win32_handles.h"
+#include "window_list_filter.h"
+
+#include <dwmapi.h>
+#include <dxgi.h>
+#include <shellscalingapi.h>
+
+#include <cstring>
+
+namespace velto::host::win32 {
+namespace {
+
+constexpr double kBaseDpi = 96.0;
+
+DesktopRect desktopRect(const RECT& r) {
+    return {int32_t(r.left), int32_t(r.top), int32_t(int64_t{r.right} - r.left),
+            int32_t(int64_t{r.bottom} - r.top)};
+}
+
+POINT cursorPosition() {
+    POINT p{0, 0};
+    if (!GetCursorPos(&p)) p = {0, 0};
+    return p;
+}
+
+WindowFacts factsOf(HWND window, HWND mainWindow) {
+    WindowFacts facts;
+    facts.isMainWindow = window == mainWindow;
+    facts.visible = IsWindowVisible(window);
+    facts.minimised = IsIconic(window);
+    if (facts.isMainWindow || !facts.visible || facts.minimised) return facts;
+    DWORD cloaked = 0;
+    facts.cloaked =
+        SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) &&
+        cloaked != 0;
+    facts.extendedStyle = uint32_t(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    RECT bounds{};
+    if (SUCCEEDED(
+            DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds, sizeof bounds))) {
+        facts.frameBounds = desktopRect(bounds);
+    }
+    if (GetWindowRect(window, &bounds)) facts.windowRect = desktopRect(bounds);
+    return facts;
+}
+
+struct Enumeration {
+    DesktopRect monitor;
+    HWND except;
+    std::vector<int32_t> entries;
+};
+
+BOOL CALLBACK addWindow(HWND window, LPARAM context) {
+    auto* enumeration = reinterpret_cast<Enumeration*>(context);
+    addWindowEntry(factsOf(window, enumeration->except), enumeration->monitor,
+                   enumeration->entries);
+    return TRUE;
+}
+
+// Copies the rectangle of the screen into pixels (w × h × 4 bytes, top-down); false when the
+// bitmap or the copy cannot be made.
+bool copyScreen(const DesktopRect& r, uint8_t* pixels) {
+    const WindowDc screen(nullptr);
+    if (!screen.get()) return false;
+    const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+    if (!memory) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.w;
+    info.bmiHeader.biHeight = -r.h;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const UniqueBitmap bitmap(
+        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return false;
+    {
+        const SelectedObject selected(memory.get(), bitmap.get());
+        // CAPTUREBLT takes layered windows along.
+        BitBlt(memory.get(), 0, 0, r.w, r.h, screen.get(), r.x, r.y, SRCCOPY | CAPTUREBLT);
+        GdiFlush();
+    }
+    std::memcpy(pixels, bits, size_t(r.w) * size_t(r.h) * 4);
+    return true;
+}
+
+}  // namespace
+
+MonitorInfo cursorMonitorRect() {
+    const HMONITOR monitor = MonitorFromPoint(cursorPosition(), MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    MonitorInfo result;
+    if (GetMonitorInfoW(monitor, &info)) result.rect = desktopRect(info.rcMonitor);
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
+        dpiX = UINT(kBaseDpi);
+    }
+    result.scale = dpiX / kBaseDpi;
+    return result;
+}
+
+std::vector<int32_t> listWindowsOn(const DesktopRect& monitor, HWND except) {
+    Enumeration enumeration{monitor, except, {}};
+    EnumWindows(addWindow, reinterpret_cast<LPARAM>(&enumeration));
+    return std::move(enumeration.entries);
+}
+
+CaptureResult captureCursorMonitor(HWND mainWindow) {
+    CaptureResult result;
+    result.monitor = cursorMonitorRect();
+    const DesktopRect& r = result.monitor.rect;
+    if (!r.empty()) {
+        result.pixels.assign(size_t(r.w) * size_t(r.h) * 4, 0);
+        copyScreen(r, result.pixels.data());
+        for (size_t i = 3; i < result.pixels.size(); i += 4) result.pixels[i] = 255;
+    }
+    result.windows = listWindowsOn(r, mainWindow);
+    const POINT p = cursorPosition();
+    result.cx = int32_t(int64_t{p.x} - r.x);
+    result.cy = int32_t(int64_t{p.y} - r.y);
+    return result;
+}
+
+int32_t outputIndexAt(int32_t x, int32_t y) {
+    ComPtr<IDXGIFactory1> factory;
+    if (FAILED(CreateDXGIFactory1(IID_PPV_ARGS(&factory)))) return -1;
+    ComPtr<IDXGIAdapter1> adapter;
+    if (FAILED(factory->EnumAdapters1(0, &adapter))) return -1;
+    for (UINT i = 0;; ++i) {
+        ComPtr<IDXGIOutput> output;
+        if (FAILED(adapter->EnumOutputs(i, &output))) return -1;
+        DXGI_OUTPUT_DESC desc{};
+        if (SUCCEEDED(output->GetDesc(&desc)) && desc.DesktopCoordinates.left == x &&
+            desc.DesktopCoordinates.top == y) {
+            return int32_t(i);
+        }
+    }
+}
+
+}  // namespace velto::host::win32
