@@ -39,7 +39,9 @@ trap cleanup EXIT
 fresh_runtime_dir
 start_x 1920x1080
 
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# No sound server runs here: Wine's ALSA driver would only print its failures.
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=" \
+  WINEARCH=win64
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
 wineserver -w

@@ -38,11 +38,11 @@ std::string describeInequality(const char* a, const char* b, const A& va, const 
         name, &VELTO_CAT(testBody, __LINE__));                                \
     static void VELTO_CAT(testBody, __LINE__)()
 
-#define CHECK(cond) \
-    ((cond) ? true : (::velto::test::recordFailure(__FILE__, __LINE__, #cond), false))
-#define REQUIRE(cond)                                        \
-    do {                                                     \
-        if (!CHECK(cond)) throw ::velto::test::CaseFailed{}; \
+#define CHECK(...) \
+    ((__VA_ARGS__) ? true : (::velto::test::recordFailure(__FILE__, __LINE__, #__VA_ARGS__), false))
+#define REQUIRE(...)                                                \
+    do {                                                            \
+        if (!CHECK(__VA_ARGS__)) throw ::velto::test::CaseFailed{}; \
     } while (0)
 #define CHECK_EQ(a, b)                                                                            \
     do {                                                                                          \

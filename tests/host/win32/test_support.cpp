@@ -74,20 +74,20 @@ const wchar_t* testWindowClass() {
         WNDCLASSW wc{};
         wc.lpfnWndProc = testWindowProc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VELTO_TEST_WINDOW";
+        wc.lpszClassName = TestWindow::kClassName;
         RegisterClassW(&wc);
-        return L"VELTO_TEST_WINDOW";
+        return TestWindow::kClassName;
     }();
     return name;
 }
 
 }  // namespace
 
-TestWindow::TestWindow(RECT r, COLORREF colour, DWORD style, DWORD exStyle)
+TestWindow::TestWindow(RECT r, COLORREF colour, DWORD style, DWORD exStyle, const wchar_t* title)
     : brush_(CreateSolidBrush(colour)) {
-    window_ = CreateWindowExW(exStyle, testWindowClass(), L"velto test", style, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+    window_ =
+        CreateWindowExW(exStyle, testWindowClass(), title, style, r.left, r.top, r.right - r.left,
+                        r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(brush_));
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);

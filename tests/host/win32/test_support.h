@@ -32,7 +32,10 @@ std::vector<uint8_t> swapRedBlue(std::vector<uint8_t> pixels);
 // A plain visible top-level window of the given colour, destroyed with the object.
 class TestWindow {
 public:
-    TestWindow(RECT r, COLORREF colour, DWORD style = WS_POPUP | WS_VISIBLE, DWORD exStyle = 0);
+    static constexpr wchar_t kClassName[] = L"VELTO_TEST_WINDOW";
+
+    TestWindow(RECT r, COLORREF colour, DWORD style = WS_POPUP | WS_VISIBLE, DWORD exStyle = 0,
+               const wchar_t* title = L"velto test");
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
