@@ -18,6 +18,10 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include "windows_entry.h"
+#endif
+
 namespace {
 
 QCoro::Task<> startApp(velto::AppHost host) {
@@ -35,6 +39,9 @@ QCoro::Task<> startApp(velto::AppHost host) {
 int main(int argc, char** argv) {
     // Answered before any window, display connection or single-instance socket exists.
     if (const auto code = velto::host::handleCommandLine(argc, argv)) return *code;
+#ifdef _WIN32
+    if (!velto::host::win32::enterProcess(L"VELTO CAPTURE")) return 0;
+#endif
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELTO CAPTURE"));
