@@ -1,18 +1,16 @@
 #include "screen_capture.h"
 
+#include "monitor_dpi.h"
 #include "win32_handles.h"
 #include "window_list_filter.h"
 
 #include <dwmapi.h>
 #include <dxgi.h>
-#include <shellscalingapi.h>
 
 #include <cstring>
 
 namespace velto::host::win32 {
 namespace {
-
-constexpr double kBaseDpi = 96.0;
 
 DesktopRect desktopRect(const RECT& r) {
     return {int32_t(r.left), int32_t(r.top), int32_t(int64_t{r.right} - r.left),
@@ -94,12 +92,7 @@ MonitorInfo cursorMonitorRect() {
     info.cbSize = sizeof info;
     MonitorInfo result;
     if (GetMonitorInfoW(monitor, &info)) result.rect = desktopRect(info.rcMonitor);
-    UINT dpiX = 0;
-    UINT dpiY = 0;
-    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
-        dpiX = UINT(kBaseDpi);
-    }
-    result.scale = dpiX / kBaseDpi;
+    result.scale = double(monitorDpi(monitor)) / USER_DEFAULT_SCREEN_DPI;
     return result;
 }
 

@@ -3,12 +3,14 @@
 #include "check.h"
 #include "test_support.h"
 
-#include "dpi_placement.h"
 #include "frame_window.h"
 #include "hotkey_registry.h"
 #include "main_window_shaper.h"
 #include "saved_window_state.h"
 #include "title_bar_theme.h"
+#include "window_focus.h"
+
+#include <thread>
 
 #include <windows.h>
 
@@ -49,6 +51,7 @@ TEST_CASE("Shapes: cover twice then uncover brings back the window from before t
     shaper.cover({0, 0, 800, 600}, true);
     test::pumpMessages(100);
     CHECK(shaper.covering());
+    CHECK(GetForegroundWindow() == window.get());
     CHECK(sameRect(windowRect(window.get()), {0, 0, 800, 600}));
     CHECK_EQ(styleOf(window.get()), LONG_PTR(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN));
     CHECK(GetWindowLongPtrW(window.get(), GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -141,6 +144,30 @@ TEST_CASE("Shapes: while covering, no border, 1 x 1 at least, the cover rectangl
         "exclusion from capture is untested here");
 }
 
+TEST_CASE("Focus: the foreground taken from another thread's window") {
+    const test::TestWindow ours({100, 100, 400, 300}, RGB(90, 90, 90), kNormalStyle);
+    HANDLE shown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+        const test::TestWindow theirs({200, 200, 500, 400}, RGB(30, 30, 30), kNormalStyle);
+        SetForegroundWindow(theirs.get());
+        test::pumpMessages(200);
+        SetEvent(shown);
+        while (WaitForSingleObject(done, 0) == WAIT_TIMEOUT) test::pumpMessages(20);
+    });
+    WaitForSingleObject(shown, 5000);
+    const bool otherInFront = GetForegroundWindow() != ours.get();
+    forceForeground(ours.get());
+    test::pumpMessages(100);
+    CHECK(GetForegroundWindow() == ours.get());
+    CHECK(GetFocus() == ours.get());
+    SetEvent(done);
+    other.join();
+    CloseHandle(shown);
+    CloseHandle(done);
+    if (!otherInFront) test::note("the other thread's window did not come to the front first");
+}
+
 TEST_CASE("Hotkeys: registration replies, replacement of ids 1 to 8, delivery of WM_HOTKEY") {
     const test::TestWindow main({0, 0, 100, 100}, RGB(0, 0, 0), WS_POPUP);
     const test::TestWindow other({0, 0, 100, 100}, RGB(0, 0, 0), WS_POPUP);
@@ -201,7 +228,7 @@ TEST_CASE("Frame window: a click-through ring just outside the area, replaced an
     CHECK(!FindWindowW(L"VELTO_CAPTURE_FRAME", nullptr));
 }
 
-TEST_CASE("Start-up: theme read from the registry, DPI-scaled placement") {
+TEST_CASE("Start-up: the apps theme read from the registry") {
     HKEY key = nullptr;
     REQUIRE(RegCreateKeyExW(HKEY_CURRENT_USER,
                             L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
@@ -216,11 +243,6 @@ TEST_CASE("Start-up: theme read from the registry, DPI-scaled placement") {
     RegCloseKey(key);
     const test::TestWindow window({0, 0, 100, 100}, RGB(0, 0, 0), kNormalStyle);
     applyTitleBarTheme(window.get());  // no value: the title bar is left alone, nothing fails
-
-    CHECK_EQ(dpiAt({10, 10}), UINT(96));
-    CHECK(scaledPlacement({10, 10}, {1180, 760}, 96) == DesktopRect{10, 10, 1180, 760});
-    CHECK(scaledPlacement({10, 10}, {1180, 760}, 144) == DesktopRect{15, 15, 1770, 1140});
-    CHECK(scaledPlacement({10, 10}, {1181, 761}, 120) == DesktopRect{12, 12, 1476, 951});
 }
 
 }  // namespace
