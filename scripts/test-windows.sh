@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${VELTO_WIN32_BUILD:-$root/build-win32}
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64)
+# The cross compiler and Wine, and what runs the virtual display (also in scripts/setup.sh).
+packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build xvfb openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
