@@ -7,7 +7,7 @@
 #include <dwmapi.h>
 #include <dxgi.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace velto::host::win32 {
 namespace {
@@ -56,34 +56,6 @@ BOOL CALLBACK addWindow(HWND window, LPARAM context) {
     return TRUE;
 }
 
-// Copies the rectangle of the screen into pixels (w × h × 4 bytes, top-down); false when the
-// bitmap or the copy cannot be made.
-bool copyScreen(const DesktopRect& r, uint8_t* pixels) {
-    const WindowDc screen(nullptr);
-    if (!screen.get()) return false;
-    const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
-    if (!memory) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = r.w;
-    info.bmiHeader.biHeight = -r.h;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const UniqueBitmap bitmap(
-        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return false;
-    {
-        const SelectedObject selected(memory.get(), bitmap.get());
-        // CAPTUREBLT takes layered windows along.
-        BitBlt(memory.get(), 0, 0, r.w, r.h, screen.get(), r.x, r.y, SRCCOPY | CAPTUREBLT);
-        GdiFlush();
-    }
-    std::memcpy(pixels, bits, size_t(r.w) * size_t(r.h) * 4);
-    return true;
-}
-
 }  // namespace
 
 MonitorInfo cursorMonitorRect() {
@@ -102,15 +74,70 @@ std::vector<int32_t> listWindowsOn(const DesktopRect& monitor, HWND except) {
     return std::move(enumeration.entries);
 }
 
-CaptureResult captureCursorMonitor(HWND mainWindow) {
+// A top-down 32-bit bitmap section selected into a memory device context for its whole life.
+struct ScreenCapture::Surface {
+    UniqueMemoryDc dc;
+    UniqueBitmap bitmap;
+    HGDIOBJ previous = nullptr;
+    uint8_t* bits = nullptr;
+    int32_t w = 0;
+    int32_t h = 0;
+
+    ~Surface() {
+        // A bitmap still selected into a context cannot be deleted.
+        if (previous) SelectObject(dc.get(), previous);
+    }
+};
+
+ScreenCapture::ScreenCapture() = default;
+ScreenCapture::~ScreenCapture() = default;
+
+std::shared_ptr<ScreenCapture::Surface> ScreenCapture::surfaceFor(int32_t w, int32_t h) {
+    if (surface_ && surface_.use_count() == 1 && surface_->w == w && surface_->h == h) {
+        return surface_;
+    }
+    surface_.reset();
+    const WindowDc screen(nullptr);
+    auto surface = std::make_shared<Surface>();
+    surface->dc.reset(CreateCompatibleDC(screen.get()));
+    if (!surface->dc) return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    surface->bitmap.reset(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!surface->bitmap || !bits) return nullptr;
+    surface->previous = SelectObject(surface->dc.get(), surface->bitmap.get());
+    surface->bits = static_cast<uint8_t*>(bits);
+    surface->w = w;
+    surface->h = h;
+    surface_ = surface;
+    return surface;
+}
+
+CaptureResult ScreenCapture::captureCursorMonitor(HWND mainWindow) {
     CaptureResult result;
     result.monitor = cursorMonitorRect();
     const DesktopRect& r = result.monitor.rect;
-    if (!r.empty()) {
-        result.pixels.assign(size_t(r.w) * size_t(r.h) * 4, 0);
-        copyScreen(r, result.pixels.data());
-        for (size_t i = 3; i < result.pixels.size(); i += 4) result.pixels[i] = 255;
+    const size_t size = size_t(std::max(r.w, 0)) * size_t(std::max(r.h, 0)) * 4;
+    uint8_t* pixels = nullptr;
+    if (auto surface = r.empty() ? nullptr : surfaceFor(r.w, r.h)) {
+        const WindowDc screen(nullptr);
+        // CAPTUREBLT takes layered windows along.
+        BitBlt(surface->dc.get(), 0, 0, r.w, r.h, screen.get(), r.x, r.y, SRCCOPY | CAPTUREBLT);
+        GdiFlush();
+        pixels = surface->bits;
+        result.pixels = {pixels, size, surface};
+    } else {
+        auto black = std::make_shared<std::vector<uint8_t>>(size, 0);
+        pixels = black->data();
+        result.pixels = {pixels, size, black};
     }
+    for (size_t i = 3; i < size; i += 4) pixels[i] = 255;
     result.windows = listWindowsOn(r, mainWindow);
     const POINT p = cursorPosition();
     result.cx = int32_t(int64_t{p.x} - r.x);

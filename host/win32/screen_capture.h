@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velto::host::win32 {
@@ -15,8 +16,8 @@ struct CaptureResult {
     // The pointer after the grab, relative to the monitor's top-left.
     int32_t cx = 0;
     int32_t cy = 0;
-    // w × h × 4 bytes, rows from the top, B,G,R,A with A = 255.
-    std::vector<uint8_t> pixels;
+    // w × h × 4 bytes, rows from the top, B,G,R,A with A = 255; kept alive by its keepAlive.
+    PixelView pixels;
     // Four values per window (left, top, right, bottom relative to the monitor), front to back.
     std::vector<int32_t> windows;
 };
@@ -24,10 +25,27 @@ struct CaptureResult {
 // The whole monitor under the pointer (the nearest one when the pointer is on none) and its scale.
 MonitorInfo cursorMonitorRect();
 
-// Copies the monitor under the pointer through GDI, layered windows included, and lists the
-// visible top-level windows on it except mainWindow. When the screen cannot be copied, the pixels
-// are black.
-CaptureResult captureCursorMonitor(HWND mainWindow);
+// Grabs of the monitor under the pointer. The bitmap the screen is copied into is kept and used
+// again by the next grab of the same size once nobody holds the last grab's pixels, so a grab
+// neither allocates nor touches fresh memory, and the pixels are handed out without a copy.
+class ScreenCapture {
+public:
+    ScreenCapture();
+    ~ScreenCapture();
+    ScreenCapture(const ScreenCapture&) = delete;
+    ScreenCapture& operator=(const ScreenCapture&) = delete;
+
+    // Copies the monitor through GDI, layered windows included, and lists the visible top-level
+    // windows on it except mainWindow. When the screen cannot be copied, the pixels are black.
+    CaptureResult captureCursorMonitor(HWND mainWindow);
+
+private:
+    struct Surface;
+
+    std::shared_ptr<Surface> surfaceFor(int32_t w, int32_t h);
+
+    std::shared_ptr<Surface> surface_;
+};
 
 // Lists the top-level windows shown on the monitor, front to back, leaving out `except`.
 std::vector<int32_t> listWindowsOn(const DesktopRect& monitor, HWND except);

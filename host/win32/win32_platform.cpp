@@ -39,9 +39,8 @@ public:
     ~Win32Platform() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
     ScreenGrab capture() override {
-        auto grab = std::make_shared<CaptureResult>(captureCursorMonitor(window_));
-        const PixelView pixels{grab->pixels.data(), grab->pixels.size(), grab};
-        return {grab->monitor, grab->cx, grab->cy, pixels, grab->windows};
+        CaptureResult grab = screen_.captureCursorMonitor(window_);
+        return {grab.monitor, grab.cx, grab.cy, std::move(grab.pixels), std::move(grab.windows)};
     }
     MonitorInfo cursorMonitor() override { return cursorMonitorRect(); }
     int32_t outputIndex(int32_t x, int32_t y) override { return outputIndexAt(x, y); }
@@ -108,6 +107,7 @@ private:
     // Receives the completions of background work; gone with the platform, so they never reach a
     // destroyed one.
     QObject context_;
+    ScreenCapture screen_;
     MainWindowShaper shaper_;
     HotkeyRegistry hotkeys_;
     FrameWindow frame_;

@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace velto::host::win32 {
 namespace {
 
 bool pixelIs(const CaptureResult& grab, int x, int y, COLORREF colour) {
     const size_t at = (size_t(y) * size_t(grab.monitor.rect.w) + size_t(x)) * 4;
-    const uint8_t* p = &grab.pixels[at];
+    const uint8_t* p = grab.pixels.data + at;
     return p[0] == GetBValue(colour) && p[1] == GetGValue(colour) && p[2] == GetRValue(colour) &&
            p[3] == 255;
 }
@@ -33,18 +35,19 @@ TEST_CASE("Screen: the monitor under the pointer at 96 DPI") {
 }
 
 TEST_CASE("Screen: a GDI grab holds a known window's pixels, the list holds the window") {
-    const test::TestWindow red({100, 120, 300, 260}, RGB(229, 57, 53));
+    auto red = std::make_unique<test::TestWindow>(RECT{100, 120, 300, 260}, RGB(229, 57, 53));
     const test::TestWindow main({400, 120, 600, 260}, RGB(20, 200, 90));
     const test::TestWindow overlay({700, 120, 800, 260}, RGB(0, 0, 255), WS_POPUP | WS_VISIBLE,
                                    WS_EX_LAYERED | WS_EX_TRANSPARENT);
     SetLayeredWindowAttributes(overlay.get(), 0, 255, LWA_ALPHA);
-    SetWindowPos(red.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(red->get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetWindowPos(main.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     test::pumpMessages(300);
     REQUIRE(SetCursorPos(150, 140));
 
-    const CaptureResult grab = captureCursorMonitor(main.get());
-    REQUIRE(grab.pixels.size() == size_t(grab.monitor.rect.w) * size_t(grab.monitor.rect.h) * 4);
+    ScreenCapture screen;
+    CaptureResult grab = screen.captureCursorMonitor(main.get());
+    REQUIRE(grab.pixels.size == size_t(grab.monitor.rect.w) * size_t(grab.monitor.rect.h) * 4);
     CHECK(pixelIs(grab, 101, 121, RGB(229, 57, 53)));
     CHECK(pixelIs(grab, 298, 258, RGB(229, 57, 53)));
     CHECK(pixelIs(grab, 500, 200, RGB(20, 200, 90)));
@@ -56,9 +59,26 @@ TEST_CASE("Screen: a GDI grab holds a known window's pixels, the list holds the 
     CHECK(!listed(grab.windows, {700, 120, 800, 260}));
     CHECK(grab.windows.size() % 4 == 0);
 
-    ShowWindow(red.get(), SW_MINIMIZE);
+    // The bitmap is used again only once nobody holds its pixels, and shows the screen anew.
+    CaptureResult held = screen.captureCursorMonitor(main.get());
+    CHECK(held.pixels.data != grab.pixels.data);
+    const uint8_t* heldPixels = held.pixels.data;
+    grab = {};
+    held = {};
+    red.reset();
+    test::pumpMessages(300);
+    const CaptureResult again = screen.captureCursorMonitor(main.get());
+    CHECK(again.pixels.data == heldPixels);
+    CHECK(!pixelIs(again, 150, 150, RGB(229, 57, 53)));
+    CHECK(pixelIs(again, 500, 200, RGB(20, 200, 90)));
+    CHECK(!listed(again.windows, {100, 120, 300, 260}));
+
+    red = std::make_unique<test::TestWindow>(RECT{100, 120, 300, 260}, RGB(229, 57, 53));
+    test::pumpMessages(200);
+    REQUIRE(listed(listWindowsOn(again.monitor.rect, main.get()), {100, 120, 300, 260}));
+    ShowWindow(red->get(), SW_MINIMIZE);
     test::pumpMessages(100);
-    CHECK(!listed(listWindowsOn(grab.monitor.rect, main.get()), {100, 120, 300, 260}));
+    CHECK(!listed(listWindowsOn(again.monitor.rect, main.get()), {100, 120, 300, 260}));
     test::note(
         "cloaking and extended frame bounds: DwmGetWindowAttribute is not implemented in "
         "Wine 8; their rules are checked on given windows");
