@@ -28,6 +28,23 @@ cmake -S tests/host/win32 -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$build"
 
+# The glue to the toolkit (the platform object, the entry) needs Qt for Windows, which is not here.
+# It is at least type-checked by the cross compiler against the Linux Qt headers, whose API is the
+# same, so that a change of the platform interface cannot leave it behind unnoticed.
+qt=/usr/include/x86_64-linux-gnu/qt6
+if [ -d "$qt/QtWidgets" ]; then
+  for unit in host/win32/win32_platform.cpp host/main.cpp; do
+    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -fcoroutines -Wall -Wextra -Werror \
+      -DUNICODE -D_UNICODE -DNOMINMAX -DWIN32_LEAN_AND_MEAN \
+      -D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -I host/win32 -I . -I host -I channel -I app \
+      -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" \
+      -isystem "$qt/QtConcurrent" -isystem "$qt/QtNetwork" \
+      -isystem /usr/lib/x86_64-linux-gnu/qt6/mkspecs/linux-g++ -isystem /usr/include/qcoro6 \
+      -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro "$unit"
+  done
+  echo "Toolkit glue type-checked for Windows."
+fi
+
 source scripts/services.sh
 prefix=$(mktemp -d /tmp/velto-wine.XXXXXX)
 cleanup() {
