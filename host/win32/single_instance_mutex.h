@@ -12,9 +12,11 @@ class SingleInstanceMutex {
 public:
     static constexpr wchar_t kName[] = L"VELTO_CAPTURE_SINGLE";
 
-    // True for the first copy. False when another copy holds the mutex; its window (of that class
-    // and title) has then been restored if minimised and brought to the front, if it was found.
-    bool claim(const wchar_t* windowClass, const wchar_t* title);
+    // True for the first copy. False when another copy holds the mutex; its window (the top-level
+    // window with that title whose class name begins with classPrefix, so that a folder window of
+    // the same name is not taken for it) has then been restored if minimised and brought to the
+    // front, if it was found.
+    bool claim(const wchar_t* classPrefix, const wchar_t* title);
 
 private:
     UniqueHandle mutex_;

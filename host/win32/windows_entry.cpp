@@ -7,9 +7,10 @@
 namespace velto::host::win32 {
 
 bool enterProcess(const wchar_t* title) {
-    // The toolkit's main window class is its own, so the first copy's window is found by its title.
+    // The toolkit names its window classes "Qt<version>..."; with the title they tell the first
+    // copy's main window from, say, a folder window of the same name.
     static SingleInstanceMutex single;
-    if (!single.claim(nullptr, title)) return false;
+    if (!single.claim(L"Qt", title)) return false;
     attachConsole();
     static const ComApartment com(COINIT_APARTMENTTHREADED);
     return true;
