@@ -24,6 +24,10 @@
 #include <functional>
 #include <utility>
 
+#ifdef _WIN32
+#include "windows_entry.h"
+#endif
+
 namespace {
 
 QCoro::Task<> startApp(velto::AppHost host, std::function<void()> started) {
@@ -62,6 +66,13 @@ int main(int argc, char** argv) {
     // Answered before any window, display connection or single-instance socket exists.
     const velto::host::StartRequest start = velto::host::handleCommandLine(argc, argv);
     if (start.exitCode) return *start.exitCode;
+#ifdef _WIN32
+    // The mutex answers a plain second start at once; a request goes on to the running copy's
+    // socket below, like on Linux.
+    if (!velto::host::win32::enterProcess(L"VELTO CAPTURE") &&
+        start.request.kind == velto::host::LaunchRequest::Kind::show)
+        return 0;
+#endif
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELTO CAPTURE"));

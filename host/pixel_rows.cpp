@@ -31,13 +31,7 @@ void putU32(uint8_t*& p, uint32_t v) {
     p += 4;
 }
 
-void writeHeaders(int w, int h, const RowLayout& layout, uint8_t* p) {
-    const uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
-    *p++ = 'B';
-    *p++ = 'M';
-    putU32(p, offset + layout.imageSize);
-    putU32(p, 0);  // two reserved 16-bit fields
-    putU32(p, offset);
+void writeInfoHeader(int w, int h, const RowLayout& layout, uint8_t* p) {
     putU32(p, kInfoHeaderSize);
     putU32(p, uint32_t(w));
     putU32(p, uint32_t(h));  // positive height: rows stored bottom-up
@@ -84,12 +78,30 @@ std::optional<size_t> bmpFileSize(int w, int h) {
     return size_t(kFileHeaderSize) + kInfoHeaderSize + layout->imageSize;
 }
 
+std::optional<size_t> dibSize(int w, int h) {
+    const auto layout = rowLayout(w, h);
+    if (!layout) return std::nullopt;
+    return size_t(kInfoHeaderSize) + layout->imageSize;
+}
+
+bool writeDib(const uint8_t* pixels, int w, int h, bool rgba, uint8_t* out) {
+    const auto layout = rowLayout(w, h);
+    if (!layout) return false;
+    writeInfoHeader(w, h, *layout, out);
+    return convertRows(pixels, w, h, rgba, RowOrder::bottomUp, out + kInfoHeaderSize);
+}
+
 bool writeBmpFile(const uint8_t* pixels, int w, int h, bool rgba, uint8_t* out) {
     const auto layout = rowLayout(w, h);
     if (!layout) return false;
-    writeHeaders(w, h, *layout, out);
-    uint8_t* rows = out + kFileHeaderSize + kInfoHeaderSize;
-    return convertRows(pixels, w, h, rgba, RowOrder::bottomUp, rows);
+    const uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
+    uint8_t* p = out;
+    *p++ = 'B';
+    *p++ = 'M';
+    putU32(p, offset + layout->imageSize);
+    putU32(p, 0);  // two reserved 16-bit fields
+    putU32(p, offset);
+    return writeDib(pixels, w, h, rgba, p);
 }
 
 }  // namespace velto::host

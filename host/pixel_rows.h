@@ -25,6 +25,14 @@ enum class RowOrder { topDown, bottomUp };
 // False, with nothing written, when rowLayout(w, h) has no value.
 bool convertRows(const uint8_t* pixels, int w, int h, bool rgba, RowOrder order, uint8_t* out);
 
+// Size of a device-independent bitmap of a w × h picture as the clipboard holds it: the 40-byte
+// info header, then the rows bottom-up.
+std::optional<size_t> dibSize(int w, int h);
+
+// Writes that bitmap into out, which must hold dibSize(w, h) bytes. False, with nothing written,
+// when dibSize(w, h) has no value.
+bool writeDib(const uint8_t* pixels, int w, int h, bool rgba, uint8_t* out);
+
 // Size of the bitmap file of a w × h picture: 14-byte file header, 40-byte info header, rows.
 std::optional<size_t> bmpFileSize(int w, int h);
 

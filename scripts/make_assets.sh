@@ -91,3 +91,5 @@ SVG
 for size in 16 22 24 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" "$out/icon/velto-capture.svg" -o "$out/icon/velto-capture-$size.png"
 done
+# The Windows program's icon (resource 101) holds the usual sizes of the same drawing.
+convert "$out"/icon/velto-capture-{16,24,32,48,64,256}.png "$out/icon/velto-capture.ico"

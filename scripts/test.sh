@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build with warnings as errors, then a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run under Xvfb + openbox and PulseAudio.
-# Between the two, the Debian package of the normal build is built, installed, run and removed.
+# Between the two, the Debian package of the normal build is built, installed, run and removed,
+# and the Windows backend is cross-built with mingw-w64 and tested under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,6 +33,9 @@ ctest --test-dir build --output-on-failure -j2
 
 echo "== package"
 bash scripts/check_package.sh
+
+echo "== windows backend"
+bash scripts/test-windows.sh
 
 echo "== sanitizer build"
 # Warnings are errors in the normal build only: under the sanitizers' instrumentation GCC 12's

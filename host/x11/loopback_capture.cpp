@@ -5,6 +5,8 @@
 
 #include <pulse/rtclock.h>
 
+#include <QFile>
+
 #include "host/x11/pulse_wave_format.h"
 
 namespace velto::host {
@@ -54,7 +56,10 @@ bool LoopbackCapture::setUp(const QString& path) {
     if (!format || !openCapture(*monitor, *samples)) return false;
     samples_ = *samples;
     openKeepAlive(*monitor, *samples);
-    writing_ = writer_.open(path, format->extensibleRecord(), format->blockAlign());
+    const QByteArray record = format->extensibleRecord();
+    writing_ = writer_.open(path.toStdU16String(),
+                            std::string_view(record.constData(), size_t(record.size())),
+                            format->blockAlign());
     return writing_ && startCapture();
 }
 

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(WavFileWriterTest, HeaderHasZeroSizesUntilFinishSetsThem) {
     WavFileWriter writer;
-    ASSERT_TRUE(writer.open(path(), stereo16(), 4));
+    ASSERT_TRUE(writer.open(path().toStdU16String(), stereo16().toStdString(), 4));
     EXPECT_EQ(readAll(path()), header(stereo16(), 0, 0));
 
     const QByteArray frames = bytes({1, 2, 3, 4, 5, 6, 7, 8});
@@ -82,7 +82,7 @@ TEST_F(WavFileWriterTest, ReplacesAnExistingFileFromTheStart) {
     old.close();
 
     WavFileWriter writer;
-    ASSERT_TRUE(writer.open(path(), stereo16(), 4));
+    ASSERT_TRUE(writer.open(path().toStdU16String(), stereo16().toStdString(), 4));
     ASSERT_TRUE(writer.finish());
     const auto wav = test::readWav(path());
     ASSERT_TRUE(wav);
@@ -93,7 +93,7 @@ TEST_F(WavFileWriterTest, ReplacesAnExistingFileFromTheStart) {
 TEST_F(WavFileWriterTest, DestructionCompletesTheFile) {
     {
         WavFileWriter writer;
-        ASSERT_TRUE(writer.open(path(), stereo16(), 4));
+        ASSERT_TRUE(writer.open(path().toStdU16String(), stereo16().toStdString(), 4));
         ASSERT_TRUE(writer.appendSilence(400));
     }
     const auto wav = test::readWav(path());
@@ -105,7 +105,7 @@ TEST_F(WavFileWriterTest, DestructionCompletesTheFile) {
 TEST_F(WavFileWriterTest, FailingOpenLeavesNoFile) {
     const QString missingFolder = dir_.filePath("missing/sys.wav");
     WavFileWriter writer;
-    EXPECT_FALSE(writer.open(missingFolder, stereo16(), 4));
+    EXPECT_FALSE(writer.open(missingFolder.toStdU16String(), stereo16().toStdString(), 4));
     EXPECT_FALSE(writer.append("abcd", 4));
     EXPECT_FALSE(QFile::exists(missingFolder));
 }
@@ -131,7 +131,8 @@ class WavFileWriterLimitTest : public WavFileWriterTest,
 TEST_P(WavFileWriterLimitTest, StopsAtTheLastWholeFrameAndStaysValid) {
     const LimitCase& c = GetParam();
     WavFileWriter writer(c.sizeFieldMax);
-    ASSERT_TRUE(writer.open(path(), c.format.extensibleRecord(), c.format.blockAlign()));
+    ASSERT_TRUE(writer.open(path().toStdU16String(), c.format.extensibleRecord().toStdString(),
+                            c.format.blockAlign()));
     for (size_t i = 0; i < c.appends.size(); ++i) {
         EXPECT_EQ(writer.appendSilence(c.appends[i]), c.accepted[i]) << "append " << i;
     }

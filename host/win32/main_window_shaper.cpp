@@ -1,0 +1,92 @@
+#include "main_window_shaper.h"
+
+#include "window_focus.h"
+
+#include <dwmapi.h>
+
+namespace velto::host::win32 {
+
+MainWindowShaper::MainWindowShaper(HWND window) : window_(window) {
+    const BOOL disabled = TRUE;
+    DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &disabled, sizeof disabled);
+}
+
+void MainWindowShaper::saveState() {
+    if (!saved_) saved_ = SavedWindowState::read(window_);
+}
+
+void MainWindowShaper::hide() {
+    saveState();
+    ShowWindow(window_, SW_HIDE);
+    DwmFlush();
+}
+
+void MainWindowShaper::cover(const DesktopRect& r, bool activate) {
+    saveState();
+    covering_ = true;
+    coverRect_ = {r.x, r.y, LONG(r.right()), LONG(r.bottom())};
+    SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    UINT flags = SWP_SHOWWINDOW | SWP_FRAMECHANGED;
+    if (!activate) flags |= SWP_NOACTIVATE;
+    SetWindowPos(window_, HWND_TOPMOST, r.x, r.y, r.w, r.h, flags);
+    if (activate) forceForeground(window_);
+}
+
+void MainWindowShaper::uncover(bool show) {
+    if (!saved_) {
+        if (show) {
+            ShowWindow(window_, SW_SHOW);
+            forceForeground(window_);
+        }
+        return;
+    }
+    const SavedWindowState state = *saved_;
+    saved_.reset();
+    covering_ = false;
+    ShowWindow(window_, SW_HIDE);
+    SetWindowLongPtrW(window_, GWL_STYLE, state.style & ~LONG_PTR(WS_VISIBLE));
+    SetWindowLongPtrW(window_, GWL_EXSTYLE, state.extendedStyle & ~LONG_PTR(WS_EX_TOPMOST));
+    SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    WINDOWPLACEMENT placement = state.placement;
+    placement.length = sizeof placement;
+    if (!show) {
+        placement.showCmd = SW_HIDE;
+        SetWindowPlacement(window_, &placement);
+        return;
+    }
+    placement.showCmd = shownCommand(placement.showCmd, placement.flags);
+    SetWindowPlacement(window_, &placement);
+    forceForeground(window_);
+}
+
+bool MainWindowShaper::exclude(bool on) {
+    if (!on) return SetWindowDisplayAffinity(window_, WDA_NONE);
+    // Systems before Windows 10 2004 know only WDA_MONITOR: the window is grabbed as black.
+    return SetWindowDisplayAffinity(window_, WDA_EXCLUDEFROMCAPTURE) ||
+           SetWindowDisplayAffinity(window_, WDA_MONITOR);
+}
+
+std::optional<LRESULT> MainWindowShaper::handleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (!covering_) return std::nullopt;
+    switch (message) {
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {1, 1};
+            return 0;
+        case WM_NCCALCSIZE:
+            // The whole window is client area.
+            if (wparam != 0) return 0;
+            return std::nullopt;
+        case WM_NCHITTEST:
+            return HTCLIENT;
+        case WM_DPICHANGED:
+            SetWindowPos(window_, nullptr, coverRect_.left, coverRect_.top,
+                         coverRect_.right - coverRect_.left, coverRect_.bottom - coverRect_.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace velto::host::win32
