@@ -19,6 +19,8 @@ struct RgbaPixels {
 // The step's picture with its annotations burnt in, at the picture's own size; whatever is drawn
 // outside the picture is lost.
 QImage render(const Step& step);
+// The same as RGBA bytes. Their buffer is painted again by a later call once every holder of
+// these pixels let go of them.
 RgbaPixels rgba(const Step& step);
 
 // The flattened step cut to crop (picture pixels, left and top used unrounded): a picture of the
