@@ -3,10 +3,13 @@
 #include "ui/editor/band_painter.h"
 
 #include <QPainter>
+#include <QtConcurrent>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace velto::editor {
 namespace {
@@ -18,15 +21,32 @@ struct PixelBuffer {
 };
 
 // The buffer handed out last, painted again once nobody holds it any more: first touching the
-// fresh pages of a 33 MB buffer costs more page faults (90-240 ms here) than painting it.
+// fresh pages of a 33 MB buffer costs more in page faults (90-500 ms here) than painting it.
+struct Spare {
+    std::mutex lock;
+    std::shared_ptr<PixelBuffer> buffer;
+
+    // Only Spare hands out references, so a count of one cannot grow behind its back.
+    bool fits(qsizetype size) const {
+        return buffer && buffer->size == size && buffer.use_count() == 1;
+    }
+};
+
+// Never destroyed: a warm-up may still run on a worker while the process exits.
+Spare& spare() {
+    static Spare* const instance = new Spare;
+    return *instance;
+}
+
 std::shared_ptr<PixelBuffer> takeBuffer(qsizetype size) {
-    static std::mutex lock;
-    static std::shared_ptr<PixelBuffer> spare;
-    const std::lock_guard hold(lock);
-    // Only this function hands out references, so a count of one cannot grow behind our back.
-    if (!spare || spare->size != size || spare.use_count() > 1)
-        spare = std::make_shared<PixelBuffer>(size);
-    return spare;
+    Spare& s = spare();
+    const std::lock_guard hold(s.lock);
+    if (!s.fits(size)) s.buffer = std::make_shared<PixelBuffer>(size);
+    return s.buffer;
+}
+
+qsizetype rgbaSize(QSize size) {
+    return qsizetype(size.width()) * size.height() * 4;
 }
 
 }  // namespace
@@ -37,13 +57,34 @@ QImage render(const Step& step) {
     return out;
 }
 
+QFuture<void> prepareRgba(QSize size) {
+    const qsizetype bytes = rgbaSize(size);
+    if (size.isEmpty()) return QtFuture::makeReadyFuture();
+    {
+        Spare& s = spare();
+        const std::lock_guard hold(s.lock);
+        if (s.fits(bytes)) return QtFuture::makeReadyFuture();
+    }
+    return QtConcurrent::run([bytes] {
+        try {
+            auto buffer = std::make_shared<PixelBuffer>(bytes);
+            std::memset(buffer->bytes.get(), 0, size_t(bytes));  // the page faults, here
+            Spare& s = spare();
+            const std::lock_guard hold(s.lock);
+            if (!s.fits(bytes)) s.buffer = std::move(buffer);
+        } catch (const std::bad_alloc&) {
+            // The first flattening allocates its own buffer then.
+        }
+    });
+}
+
 // Painted straight into the bytes handed on, so the picture is not copied again. QPainter is
 // fastest on its native premultiplied ARGB (on RGBA it blends through conversions); each band
 // swaps its channels in place once painted.
 RgbaPixels rgba(const Step& step) {
     const int w = step.image.width(), h = step.image.height();
     if (w <= 0 || h <= 0) return {{}, 0, 0};
-    const qsizetype size = qsizetype(w) * h * 4;
+    const qsizetype size = rgbaSize(step.image.size());
     std::shared_ptr<PixelBuffer> buffer = takeBuffer(size);
     {
         QImage view(buffer->bytes.get(), w, h, qsizetype(w) * 4,

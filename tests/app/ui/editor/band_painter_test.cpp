@@ -113,5 +113,16 @@ TEST(BandPainter, RgbaBufferIsReusedOnlyOnceLetGo) {
     EXPECT_EQ(std::memcmp(third.bytes.data(), firstBytes.constData(), firstBytes.size()), 0);
 }
 
+TEST(BandPainter, PreparingABufferLeavesHeldPixelsAlone) {
+    const Step step = scene();
+    prepareRgba(step.image.size()).waitForFinished();
+    const RgbaPixels held = rgba(step);
+    const QByteArray heldBytes(reinterpret_cast<const char*>(held.bytes.data()), held.bytes.size());
+    prepareRgba(step.image.size()).waitForFinished();
+    const RgbaPixels other = rgba(Step{pattern(240, 300), {}});
+    EXPECT_NE(other.bytes.data(), held.bytes.data());
+    EXPECT_EQ(std::memcmp(held.bytes.data(), heldBytes.constData(), heldBytes.size()), 0);
+}
+
 }  // namespace
 }  // namespace velto::editor
