@@ -111,12 +111,15 @@ int main(int argc, char** argv) {
     });
     s.up();
 
-    const double flatten = velto::bench::medianMs(runs, [&] { (void)rgba(s.current()); });
+    // The first flattening also pays for the fresh pages of its buffer; later ones reuse it.
+    const double firstFlatten = velto::bench::medianMs(1, [&] { (void)rgba(s.current()); });
+    const velto::bench::Timings flatten =
+        velto::bench::timesMs(runs, [&] { (void)rgba(s.current()); });
 
     QTemporaryDir dir;
     velto::host::SharedPng png;
     int n = 0;
-    const double save = velto::bench::medianMs(runs, [&] {
+    const velto::bench::Timings save = velto::bench::timesMs(runs, [&] {
         const RgbaPixels px = rgba(s.current());
         const QByteArray file =
             png.png(velto::host::Picture{px.bytes, px.width, px.height, true}).result();
@@ -130,7 +133,10 @@ int main(int argc, char** argv) {
     std::printf("  canvas frame fitted into 1180x700:      %7.2f ms\n", paint);
     std::printf("  frame after adding an annotation:       %7.2f ms\n", added);
     std::printf("  move on a 400-point stroke to frame:    %7.2f ms\n", move);
-    std::printf("  flatten to RGBA (_rgba):                %7.2f ms\n", flatten);
-    std::printf("  Ctrl+S work to the PNG on disk:         %7.2f ms\n", save);
+    std::printf("  first flatten to RGBA, fresh buffer:    %7.2f ms\n", firstFlatten);
+    std::printf("  flatten to RGBA (_rgba):                %7.2f ms (min %.2f, max %.2f)\n",
+                flatten.median, flatten.min, flatten.max);
+    std::printf("  Ctrl+S work to the PNG on disk:         %7.2f ms (min %.2f, max %.2f)\n",
+                save.median, save.min, save.max);
     return 0;
 }

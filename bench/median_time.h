@@ -6,9 +6,16 @@
 
 namespace velto::bench {
 
-// The median wall-clock time of `runs` calls of f, in milliseconds.
+// Wall-clock times of several calls, in milliseconds.
+struct Timings {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+// The wall-clock times of `runs` calls of f.
 template <typename F>
-double medianMs(int runs, F&& f) {
+Timings timesMs(int runs, F&& f) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -18,7 +25,13 @@ double medianMs(int runs, F&& f) {
                 .count());
     }
     std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return {t[t.size() / 2], t.front(), t.back()};
+}
+
+// The median wall-clock time of `runs` calls of f, in milliseconds.
+template <typename F>
+double medianMs(int runs, F&& f) {
+    return timesMs(runs, f).median;
 }
 
 }  // namespace velto::bench

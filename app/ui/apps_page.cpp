@@ -1,7 +1,7 @@
 #include "apps_page.h"
 
 #include "app_theme.h"
-#include "glyph_icon.h"
+#include "icon_font.h"
 #include "services/shell_open.h"
 #include "transparent_scroll.h"
 #include "velto_apps.h"

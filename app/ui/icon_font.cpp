@@ -1,7 +1,12 @@
 #include "icon_font.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <vector>
 
 namespace velto {
 namespace {
@@ -34,11 +39,33 @@ QString glyphText(Glyph glyph) {
 }
 
 void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color) {
+    paintGlyph(p, glyph, box, color, std::min(box.width(), box.height()));
+}
+
+void paintGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color, double size) {
     p.save();
-    p.setFont(iconFont(std::min(box.width(), box.height())));
+    p.setFont(iconFont(size));
     p.setPen(color);
     p.drawText(box, Qt::AlignCenter, glyphText(glyph));
     p.restore();
+}
+
+QIcon glyphIcon(Glyph glyph, const QColor& color, int size) {
+    std::vector<double> ratios{1.0, 2.0};
+    if (qGuiApp && !std::count(ratios.begin(), ratios.end(), qGuiApp->devicePixelRatio()))
+        ratios.push_back(qGuiApp->devicePixelRatio());
+    QIcon icon;
+    for (const double ratio : ratios) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paintGlyph(p, glyph, QRectF(0, 0, size, size), color, size);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace velto

@@ -4,7 +4,7 @@
 #include "app_theme.h"
 #include "chip.h"
 #include "flag_painter.h"
-#include "glyph_icon.h"
+#include "icon_font.h"
 #include "settings.h"
 #include "window_buttons.h"
 
@@ -76,7 +76,7 @@ Chip::ContentPainter flagContent(void (*paintFlag)(QPainter&, const QRectF&), co
     };
 }
 
-Chip::ContentPainter glyphContent(char16_t glyph, QColor color = Qt::white) {
+Chip::ContentPainter glyphContent(Glyph glyph, QColor color = Qt::white) {
     return [glyph, color](QPainter& p, const QRectF& box) {
         paintGlyph(p, glyph, box, color, iconPx);
     };

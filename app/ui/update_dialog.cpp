@@ -1,6 +1,6 @@
 #include "update_dialog.h"
 
-#include "glyph_icon.h"
+#include "icon_font.h"
 #include "services/shell_open.h"
 
 #include <QHBoxLayout>

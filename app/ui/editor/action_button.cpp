@@ -23,8 +23,7 @@ QString actionLabel(const QString& fullText) {
     return cut < 0 ? fullText : fullText.left(cut);
 }
 
-ActionButton::ActionButton(EditorIcon icon, QWidget* parent)
-    : QAbstractButton(parent), icon_(icon) {
+ActionButton::ActionButton(Glyph icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -99,7 +98,7 @@ void ActionButton::paintEvent(QPaintEvent*) {
         compact_ ? QRectF(r.center() - QPointF(iconSide / 2.0, iconSide / 2.0),
                           QSizeF(iconSide, iconSide))
                  : QRectF(r.left() + 10, r.center().y() - iconSide / 2.0, iconSide, iconSide);
-    paintIcon(p, icon_, icon, color);
+    paintGlyph(p, icon_, icon, color, int(icon.height()));
     if (!compact_) {
         p.setFont(labelFont());
         p.setPen(color);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/editor_icons.h"
+#include "ui/icon_font.h"
 
 #include <QAbstractButton>
 
@@ -12,7 +12,7 @@ namespace velto::editor {
 class ActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    ActionButton(EditorIcon icon, QWidget* parent);
+    ActionButton(Glyph icon, QWidget* parent);
 
     // The full text ("Copy (Ctrl+C)"); the label is derived from it.
     void setFullText(const QString& text);
@@ -35,7 +35,7 @@ protected:
 private:
     QFont labelFont() const;
 
-    EditorIcon icon_;
+    Glyph icon_;
     QString fullText_;
     bool compact_ = false;
     bool marker_ = false;

@@ -1,5 +1,7 @@
 #include "ui/editor/annot_painter.h"
 
+#include "ui/editor/outline_fill.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +10,9 @@
 
 namespace velto::editor {
 namespace {
+
+// Anti-aliasing may tint one pixel beyond the geometry.
+constexpr double aaMargin = 1.0;
 
 QPen strokePen(const Annot& a, Qt::PenCapStyle cap = Qt::RoundCap) {
     return QPen(QColor::fromRgba(a.color), a.width, Qt::SolidLine, cap, Qt::RoundJoin);
@@ -22,23 +27,26 @@ QPainterPath strokePath(const std::vector<QPointF>& pts) {
     return path;
 }
 
-void paintStroke(QPainter& p, const Stroke& s) {
+// One outline for the whole stroke, filled once: a translucent highlighter crossing itself stays
+// even. Made again only when the stroke being drawn gained points.
+const QPainterPath& strokeOutline(const Stroke& s) {
+    if (s.outlinePoints != s.points.size()) {
+        QPainterPathStroker stroker(strokePen(s, s.highlighter ? Qt::SquareCap : Qt::RoundCap));
+        s.outline = stroker.createStroke(strokePath(s.points));
+        s.outlinePoints = s.points.size();
+    }
+    return s.outline;
+}
+
+void paintStroke(QPainter& p, const Stroke& s, PathUse use) {
     if (s.points.size() == 1) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(s.color));
         p.drawEllipse(s.points.front(), s.width / 2, s.width / 2);
         return;
     }
-    // One outline for the whole stroke, filled once: a translucent highlighter crossing itself
-    // stays even.
-    if (s.outlinePoints != s.points.size()) {
-        QPainterPathStroker stroker(strokePen(s, s.highlighter ? Qt::SquareCap : Qt::RoundCap));
-        s.outline = stroker.createStroke(strokePath(s.points));
-        s.outlinePoints = s.points.size();
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(s.color));
-    p.drawPath(s.outline);
+    const QPainterPath& outline = strokeOutline(s);
+    fillOutline(p, use == PathUse::copied ? privateCopy(outline) : outline, s.color);
 }
 
 void paintArrow(QPainter& p, const Arrow& a) {
@@ -65,26 +73,51 @@ void paintBox(QPainter& p, const Box& b) {
     p.drawRoundedRect(b.rect, b.width, b.width);
 }
 
+QRectF spanned(QPointF a, QPointF b) {
+    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+QRectF widened(const QRectF& r, double by) {
+    return r.adjusted(-by, -by, by, by);
+}
+
 }  // namespace
 
 double arrowHeadLength(double width) {
     return std::max(14.0, 4.2 * width);
 }
 
-void paintAnnot(QPainter& p, const Annot& annot) {
+void paintAnnot(QPainter& p, const Annot& annot, PathUse use) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (auto* s = dynamic_cast<const Stroke*>(&annot))
-        paintStroke(p, *s);
+        paintStroke(p, *s, use);
     else if (auto* a = dynamic_cast<const Arrow*>(&annot))
         paintArrow(p, *a);
     else if (auto* b = dynamic_cast<const Box*>(&annot))
         paintBox(p, *b);
     else if (auto* l = dynamic_cast<const Label*>(&annot))
-        l->shape->paint(p, l->color);
+        l->shape->paint(p, l->color, use == PathUse::copied);
     p.restore();
+}
+
+QRectF prepareAnnot(const Annot& annot) {
+    const double pen = annot.width / 2 + aaMargin;
+    if (auto* s = dynamic_cast<const Stroke*>(&annot)) {
+        if (s->points.size() == 1) return widened(QRectF(s->points.front(), QSizeF()), pen);
+        return widened(strokeOutline(*s).controlPointRect(), aaMargin);
+    }
+    if (auto* a = dynamic_cast<const Arrow*>(&annot)) {
+        // The head's corners lie within its length of the tip, and its base may reach past the
+        // tail on a short arrow.
+        return widened(spanned(a->from, a->to), arrowHeadLength(a->width) + pen);
+    }
+    if (auto* b = dynamic_cast<const Box*>(&annot)) return widened(b->rect, pen);
+    if (auto* l = dynamic_cast<const Label*>(&annot)) return widened(l->shape->reach(), aaMargin);
+    return {};
 }
 
 }  // namespace velto::editor

@@ -6,11 +6,11 @@
 #include "services/shell_open.h"
 #include "settings.h"
 #include "ui/editor/editor_canvas.h"
-#include "ui/editor/editor_icons.h"
 #include "ui/editor/editor_output.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/editor_toolbar.h"
 #include "ui/editor/text_entry.h"
+#include "ui/icon_font.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -25,18 +25,18 @@ namespace {
 
 struct MenuItem {
     const char* key;
-    EditorIcon icon;
+    Glyph icon;
     const char* fr;
     const char* en;
 };
 
 const MenuItem menuItems[] = {
-    {"saveAs", EditorIcon::saveAs, "Enregistrer sous…", "Save as…"},
-    {"save", EditorIcon::save, "Enregistrer (Ctrl+S)", "Save (Ctrl+S)"},
-    {"copy", EditorIcon::copy, "Copier (Ctrl+C)", "Copy (Ctrl+C)"},
-    {"folder", EditorIcon::folder, "Afficher dans le dossier", "Show in folder"},
-    {"tintora", EditorIcon::tintora, "Ouvrir dans VELTO TINTORA", "Open in VELTO TINTORA"},
-    {"undo", EditorIcon::undo, "Annuler (Ctrl+Z)", "Undo (Ctrl+Z)"},
+    {"saveAs", Glyph::saveAs, "Enregistrer sous…", "Save as…"},
+    {"save", Glyph::save, "Enregistrer (Ctrl+S)", "Save (Ctrl+S)"},
+    {"copy", Glyph::copy, "Copier (Ctrl+C)", "Copy (Ctrl+C)"},
+    {"folder", Glyph::folder, "Afficher dans le dossier", "Show in folder"},
+    {"tintora", Glyph::magicWand, "Ouvrir dans VELTO TINTORA", "Open in VELTO TINTORA"},
+    {"undo", Glyph::undo, "Annuler (Ctrl+Z)", "Undo (Ctrl+Z)"},
 };
 
 // The menu in the theme's colours: 40-unit items, an 18-unit icon and a gap before the text.
@@ -173,7 +173,7 @@ void Editor::showContextMenu(QPoint globalPos) {
         const QString key = QString::fromLatin1(item.key);
         if (!keys.contains(key)) continue;
         QAction* a =
-            menu->addAction(menuIcon(item.icon, 18, Accent::text()), velto::tr(item.fr, item.en));
+            menu->addAction(glyphIcon(item.icon, Accent::text(), 18), velto::tr(item.fr, item.en));
         a->setData(key);
     }
     QPointer<Editor> self(this);

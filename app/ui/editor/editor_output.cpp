@@ -68,7 +68,9 @@ EditorOutput::EditorOutput(CaptureController& controller, std::shared_ptr<Editor
       doc_(std::move(doc)),
       session_(&session),
       dialogParent_(dialogParent),
-      dialog_(askSavePath) {}
+      dialog_(askSavePath) {
+    prepareRgba(session.current().image.size());
+}
 
 QString EditorOutput::tintoraPath() {
     QString home = qEnvironmentVariable("USERPROFILE");

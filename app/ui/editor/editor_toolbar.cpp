@@ -17,9 +17,8 @@ constexpr int edge = 12;       // space at both ends of a row
 constexpr int separator = 17;  // a separator and the space around it
 constexpr int rightGap = 24;   // least space between the left groups and the commands
 
-constexpr std::array<EditorIcon, 6> toolIcons{EditorIcon::pen,   EditorIcon::marker,
-                                              EditorIcon::arrow, EditorIcon::box,
-                                              EditorIcon::text,  EditorIcon::crop};
+constexpr std::array<Glyph, 6> toolIcons{Glyph::edit,   Glyph::marker, Glyph::arrow,
+                                         Glyph::square, Glyph::text,   Glyph::crop};
 
 int groupWidth(const std::vector<QWidget*>& group) {
     int w = 0;
@@ -55,21 +54,21 @@ EditorToolbar::EditorToolbar(EditorSession& session, QWidget* parent)
         connect(widths_[i], &QAbstractButton::clicked, this,
                 [this, i] { session_.selectWidth(i); });
     }
-    undo_ = new ToolButton(EditorIcon::undo, this);
+    undo_ = new ToolButton(Glyph::undo, this);
     connect(undo_, &QAbstractButton::clicked, this, [this] { session_.undo(); });
-    redo_ = new ToolButton(EditorIcon::redo, this);
+    redo_ = new ToolButton(Glyph::redo, this);
     connect(redo_, &QAbstractButton::clicked, this, [this] { session_.redo(); });
 
-    crop_ = new ActionButton(EditorIcon::check, this);
+    crop_ = new ActionButton(Glyph::check, this);
     crop_->setFilled(true);
     connect(crop_, &QAbstractButton::clicked, this, [this] { session_.applyCrop(); });
-    copy_ = new ActionButton(EditorIcon::copy, this);
+    copy_ = new ActionButton(Glyph::copy, this);
     connect(copy_, &QAbstractButton::clicked, this, &EditorToolbar::copyClicked);
-    save_ = new ActionButton(EditorIcon::save, this);
+    save_ = new ActionButton(Glyph::save, this);
     connect(save_, &QAbstractButton::clicked, this, &EditorToolbar::saveClicked);
-    saveAs_ = new ActionButton(EditorIcon::saveAs, this);
+    saveAs_ = new ActionButton(Glyph::saveAs, this);
     connect(saveAs_, &QAbstractButton::clicked, this, &EditorToolbar::saveAsClicked);
-    tintora_ = new ActionButton(EditorIcon::tintora, this);
+    tintora_ = new ActionButton(Glyph::magicWand, this);
     connect(tintora_, &QAbstractButton::clicked, this, &EditorToolbar::tintoraClicked);
 
     retranslate();

@@ -1,46 +1,98 @@
 #include "ui/editor/flatten.h"
 
-#include "ui/editor/annot_painter.h"
+#include "ui/editor/band_painter.h"
 
 #include <QPainter>
-#include <QtEndian>
+#include <QtConcurrent>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 
 namespace velto::editor {
 namespace {
 
-void paintStep(QImage& target, const Step& step) {
-    target.fill(Qt::transparent);
-    QPainter p(&target);
-    p.drawImage(QPointF(0, 0), step.image);
-    for (const AnnotPtr& a : step.annots) paintAnnot(p, *a);
+struct PixelBuffer {
+    explicit PixelBuffer(qsizetype size) : bytes(new uchar[size_t(size)]), size(size) {}
+    std::unique_ptr<uchar[]> bytes;
+    qsizetype size;
+};
+
+// The buffer handed out last, painted again once nobody holds it any more: first touching the
+// fresh pages of a 33 MB buffer costs more in page faults (90-500 ms here) than painting it.
+struct Spare {
+    std::mutex lock;
+    std::shared_ptr<PixelBuffer> buffer;
+
+    // Only Spare hands out references, so a count of one cannot grow behind its back.
+    bool fits(qsizetype size) const {
+        return buffer && buffer->size == size && buffer.use_count() == 1;
+    }
+};
+
+// Never destroyed: a warm-up may still run on a worker while the process exits.
+Spare& spare() {
+    static Spare* const instance = new Spare;
+    return *instance;
+}
+
+std::shared_ptr<PixelBuffer> takeBuffer(qsizetype size) {
+    Spare& s = spare();
+    const std::lock_guard hold(s.lock);
+    if (!s.fits(size)) s.buffer = std::make_shared<PixelBuffer>(size);
+    return s.buffer;
+}
+
+qsizetype rgbaSize(QSize size) {
+    return qsizetype(size.width()) * size.height() * 4;
 }
 
 }  // namespace
 
 QImage render(const Step& step) {
     QImage out(step.image.size(), QImage::Format_ARGB32_Premultiplied);
-    paintStep(out, step);
+    BandPainter().paint(out, step);
     return out;
 }
 
+QFuture<void> prepareRgba(QSize size) {
+    const qsizetype bytes = rgbaSize(size);
+    if (size.isEmpty()) return QtFuture::makeReadyFuture();
+    {
+        Spare& s = spare();
+        const std::lock_guard hold(s.lock);
+        if (s.fits(bytes)) return QtFuture::makeReadyFuture();
+    }
+    return QtConcurrent::run([bytes] {
+        try {
+            auto buffer = std::make_shared<PixelBuffer>(bytes);
+            std::memset(buffer->bytes.get(), 0, size_t(bytes));  // the page faults, here
+            Spare& s = spare();
+            const std::lock_guard hold(s.lock);
+            if (!s.fits(bytes)) s.buffer = std::move(buffer);
+        } catch (const std::bad_alloc&) {
+            // The first flattening allocates its own buffer then.
+        }
+    });
+}
+
 // Painted straight into the bytes handed on, so the picture is not copied again. QPainter is
-// fastest on its native premultiplied ARGB; the channels are then swapped in place.
+// fastest on its native premultiplied ARGB (on RGBA it blends through conversions); each band
+// swaps its channels in place once painted.
 RgbaPixels rgba(const Step& step) {
     const int w = step.image.width(), h = step.image.height();
-    QByteArray buffer(qsizetype(w) * h * 4, Qt::Uninitialized);
+    if (w <= 0 || h <= 0) return {{}, 0, 0};
+    const qsizetype size = rgbaSize(step.image.size());
+    std::shared_ptr<PixelBuffer> buffer = takeBuffer(size);
     {
-        QImage view(reinterpret_cast<uchar*>(buffer.data()), w, h, w * 4,
+        QImage view(buffer->bytes.get(), w, h, qsizetype(w) * 4,
                     QImage::Format_ARGB32_Premultiplied);
-        paintStep(view, step);
+        BandPainter().paint(view, step, BandPainter::Output::rgba);
     }
-    auto* px = reinterpret_cast<quint32*>(buffer.data());
-    for (qsizetype i = 0, n = qsizetype(w) * h; i < n; ++i) {
-        const quint32 v = px[i];  // 0xAARRGGBB
-        px[i] = qToLittleEndian((v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16));
-    }
-    return {channel::Bytes(std::move(buffer)), w, h};
+    uchar* bytes = buffer->bytes.get();
+    return {channel::Bytes::external(bytes, size, std::move(buffer)), w, h};
 }
 
 QImage cropPicture(const Step& step, const QRectF& crop) {

@@ -3,6 +3,7 @@
 #include "bytes.h"
 #include "ui/editor/history.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QRectF>
 
@@ -19,7 +20,12 @@ struct RgbaPixels {
 // The step's picture with its annotations burnt in, at the picture's own size; whatever is drawn
 // outside the picture is lost.
 QImage render(const Step& step);
+// The same as RGBA bytes. Their buffer is painted again by a later call once every holder of
+// these pixels let go of them.
 RgbaPixels rgba(const Step& step);
+// Makes and touches, on a worker thread, the buffer the first rgba() of a picture of this size
+// will paint, so that its page faults are not paid while the user waits for a save or a copy.
+QFuture<void> prepareRgba(QSize size);
 
 // The flattened step cut to crop (picture pixels, left and top used unrounded): a picture of the
 // crop's size rounded half away from zero, transparent where the crop leaves the picture.

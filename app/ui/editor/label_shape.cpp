@@ -1,5 +1,7 @@
 #include "ui/editor/label_shape.h"
 
+#include "ui/editor/outline_fill.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -123,9 +125,21 @@ LabelShape::LabelShape(const QString& text, QPointF pos, double fontSize, QRgb c
     haloAt_ = area.topLeft();
 }
 
-void LabelShape::paint(QPainter& p, QRgb color) const {
-    if (!halo_.isNull()) p.drawImage(haloAt_, halo_);
-    p.fillPath(glyphs_, QColor::fromRgba(color));
+void LabelShape::paint(QPainter& p, QRgb color, bool copyPath) const {
+    if (!halo_.isNull()) {
+        // Unscaled at whole pixels smoothing changes nothing, and without it Qt blends the halo
+        // in one call instead of handing it to its thread pool.
+        const QPointF at = p.transform().map(haloAt_);
+        if (p.transform().type() <= QTransform::TxTranslate && at.toPoint() == at)
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(haloAt_, halo_);
+    }
+    fillOutline(p, copyPath ? privateCopy(glyphs_) : glyphs_, color);
+}
+
+QRectF LabelShape::reach() const {
+    const QRectF glyphs = glyphs_.controlPointRect();
+    return halo_.isNull() ? glyphs : glyphs.united(QRectF(haloAt_, QSizeF(halo_.size())));
 }
 
 }  // namespace velto::editor

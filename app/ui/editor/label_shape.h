@@ -17,9 +17,12 @@ class LabelShape {
 public:
     LabelShape(const QString& text, QPointF pos, double fontSize, QRgb color);
 
-    void paint(QPainter& p, QRgb color) const;
+    // With copyPath the glyphs are filled from a copy of their own (see PathUse).
+    void paint(QPainter& p, QRgb color, bool copyPath = false) const;
     // The layout box: the text's advance wide, 1.15 × the font size high.
     QRectF box() const { return box_; }
+    // What painting may cover, halo included, before anti-aliasing.
+    QRectF reach() const;
 
     // The font family list of labels: the design's face first, then the free sans installed here.
     static QFont font(double pixelSize);

@@ -6,7 +6,7 @@
 
 namespace velto::editor {
 
-ToolButton::ToolButton(EditorIcon icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
+ToolButton::ToolButton(Glyph icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -51,7 +51,8 @@ void ToolButton::paintEvent(QPaintEvent*) {
                          : selected_  ? Accent::accent()
                                       : Accent::text();
     if (icon_)
-        paintIcon(p, *icon_, QRectF(0, 0, 20, 20).translated(r.center() - QPointF(10, 10)), color);
+        paintGlyph(p, *icon_, QRectF(0, 0, 20, 20).translated(r.center() - QPointF(10, 10)), color,
+                   20);
     else if (content_)
         content_(p, r, color);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/editor_icons.h"
+#include "ui/icon_font.h"
 
 #include <QAbstractButton>
 
@@ -19,7 +19,7 @@ public:
     // Paints custom content in the button's rectangle with the given colour.
     using Content = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
-    ToolButton(EditorIcon icon, QWidget* parent);
+    ToolButton(Glyph icon, QWidget* parent);
     ToolButton(Content content, QWidget* parent);
 
     void setSelected(bool selected);
@@ -33,7 +33,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    std::optional<EditorIcon> icon_;
+    std::optional<Glyph> icon_;
     Content content_;
     bool selected_ = false;
     bool hovered_ = false;

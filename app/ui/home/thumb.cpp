@@ -162,7 +162,7 @@ void Thumb::openMenu(QPoint global) {
     };
     item(capture_.isVideo() ? Glyph::play : Glyph::edit,
          capture_.isVideo() ? velto::tr("Lire", "Play") : velto::tr("Modifier", "Edit"), "open");
-    item(Glyph::folder, velto::tr("Afficher dans le dossier", "Show in folder"), "folder");
+    item(Glyph::folderOpen, velto::tr("Afficher dans le dossier", "Show in folder"), "folder");
     item(Glyph::trash, velto::tr("Supprimer", "Delete"), "delete");
     menu.setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px 0 8px; }"));
     // The tile must outlive the menu and the dialog it may open: they run inside its own event.
