@@ -55,6 +55,8 @@ QString Thumb::dateText() const {
 }
 
 void Thumb::paintEvent(QPaintEvent*) {
+    // Painted means in view: its picture goes before those of tiles out of view.
+    if (!picture_) ThumbCache::instance().hurry(capture_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

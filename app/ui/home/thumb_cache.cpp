@@ -1,12 +1,21 @@
 #include "thumb_cache.h"
 
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
 
 namespace velto::home {
 namespace {
 
+using namespace std::chrono_literals;
+
 // Two pages of the gallery.
 constexpr qsizetype kept = 80;
+// About a thousand reduced copies; the clean-up waits until the first gallery is shown.
+constexpr qint64 diskLimit = 48ll << 20;
+constexpr auto pruneDelay = 20s;
 
 }  // namespace
 
@@ -17,21 +26,50 @@ ThumbCache& ThumbCache::instance() {
 
 ThumbCache::ThumbCache(QObject* parent) : QObject(parent) {
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    QTimer::singleShot(pruneDelay, this,
+                       [this] { pool_.start([] { ThumbStore().prune(diskLimit); }); });
+}
+
+ThumbCache::Key ThumbCache::keyOf(const Capture& capture) {
+    return {capture.file(), capture.modified().toMSecsSinceEpoch()};
 }
 
 std::optional<ThumbPicture> ThumbCache::find(const Capture& capture) {
-    const Key key{capture.file(), capture.modified().toMSecsSinceEpoch()};
+    const Key key = keyOf(capture);
     if (auto it = pictures_.constFind(key); it != pictures_.constEnd()) return *it;
     if (pending_.contains(key)) return std::nullopt;
     pending_.insert(key, true);
-    QFuture<ThumbPicture> future =
-        QtConcurrent::run(&pool_, [capture] { return readThumbPicture(capture); });
-    future.then(this, [this, key](ThumbPicture picture) {
-        pending_.remove(key);
-        store(key, std::move(picture));
-        emit ready(key.file);
-    });
+    waiting_.push_back(capture);
+    startWaiting();
     return std::nullopt;
+}
+
+void ThumbCache::hurry(const Capture& capture) {
+    const Key key = keyOf(capture);
+    const auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                 [&](const Capture& c) { return keyOf(c) == key; });
+    if (it == waiting_.end() || it == waiting_.begin()) return;
+    const Capture urgent = *it;
+    waiting_.erase(it);
+    waiting_.push_front(urgent);
+}
+
+// Hands the pool only as many pictures as it has threads, so that the order can still change.
+void ThumbCache::startWaiting() {
+    while (reading_ < pool_.maxThreadCount() && !waiting_.empty()) {
+        const Capture capture = waiting_.front();
+        waiting_.pop_front();
+        ++reading_;
+        QFuture<ThumbPicture> future =
+            QtConcurrent::run(&pool_, [capture] { return readThumbPicture(capture); });
+        future.then(this, [this, key = keyOf(capture)](ThumbPicture picture) {
+            --reading_;
+            pending_.remove(key);
+            store(key, std::move(picture));
+            emit ready(key.file);
+            startWaiting();
+        });
+    }
 }
 
 void ThumbCache::store(const Key& key, ThumbPicture picture) {
