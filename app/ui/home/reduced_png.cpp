@@ -57,6 +57,8 @@ void flushRow(Reading& r, int y) {
 bool decode(Reading& r, int width) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_read_fn(r.png, &r, readFromFile);
+    // The chunks' checksums still guard the data; the stream's own sum costs a tenth of the time.
+    png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(r.png, r.info);
     const png_uint_32 w = png_get_image_width(r.png, r.info);
     const png_uint_32 h = png_get_image_height(r.png, r.info);

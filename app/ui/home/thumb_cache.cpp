@@ -24,8 +24,8 @@ ThumbCache& ThumbCache::instance() {
     return cache;
 }
 
-ThumbCache::ThumbCache(QObject* parent) : QObject(parent) {
-    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+ThumbCache::ThumbCache(int threads, QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(threads > 0 ? threads : std::max(1, QThread::idealThreadCount()));
     QTimer::singleShot(pruneDelay, this,
                        [this] { pool_.start([] { ThumbStore().prune(diskLimit); }); });
 }
@@ -37,8 +37,11 @@ ThumbCache::Key ThumbCache::keyOf(const Capture& capture) {
 std::optional<ThumbPicture> ThumbCache::find(const Capture& capture) {
     const Key key = keyOf(capture);
     if (auto it = pictures_.constFind(key); it != pictures_.constEnd()) return *it;
-    if (pending_.contains(key)) return std::nullopt;
-    pending_.insert(key, true);
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        ++*it;
+        return std::nullopt;
+    }
+    pending_.insert(key, 1);
     waiting_.push_back(capture);
     startWaiting();
     return std::nullopt;
@@ -52,6 +55,16 @@ void ThumbCache::hurry(const Capture& capture) {
     const Capture urgent = *it;
     waiting_.erase(it);
     waiting_.push_front(urgent);
+}
+
+void ThumbCache::forget(const Capture& capture) {
+    const Key key = keyOf(capture);
+    const auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                 [&](const Capture& c) { return keyOf(c) == key; });
+    // A picture being read is finished anyway.
+    if (it == waiting_.end() || --pending_[key] > 0) return;
+    waiting_.erase(it);
+    pending_.remove(key);
 }
 
 // Hands the pool only as many pictures as it has threads, so that the order can still change.

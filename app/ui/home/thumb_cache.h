@@ -15,19 +15,25 @@ namespace velto::home {
 // The gallery's decoded pictures: read on a pool of worker threads (one per core), never on the
 // UI thread, and kept in memory for the most recent captures so that the page opens again at
 // once (and reduced on disk between runs, see readThumbPicture). Pictures are read in the order
-// asked for, except that those of tiles in view go first. A capture is known by its file and
+// asked for, except that those of tiles in view go first, and those no tile waits for any more
+// are dropped. A capture is known by its file and
 // modification time, so a changed file is read again. Soon after start the disk copies whose
 // source is gone are removed and the rest are held to a size limit.
 class ThumbCache : public QObject {
     Q_OBJECT
 public:
     static ThumbCache& instance();
-    explicit ThumbCache(QObject* parent = nullptr);
+    // Reads `threads` pictures at a time, one per core unless given.
+    explicit ThumbCache(int threads = 0, QObject* parent = nullptr);
 
-    // The picture when known; otherwise has it read (once) and announces ready().
+    // The picture when known; otherwise has it read (once) and announces ready(). Each call
+    // without an answer counts as one tile waiting, until ready() or forget().
     std::optional<ThumbPicture> find(const Capture& capture);
     // A tile in view waits for this picture: it is read before those not asked for this way.
     void hurry(const Capture& capture);
+    // One tile no longer waits for this picture; when none does, it is not read unless asked for
+    // again.
+    void forget(const Capture& capture);
     void clear();
 
 signals:
@@ -48,8 +54,8 @@ private:
 
     QThreadPool pool_;
     QHash<Key, ThumbPicture> pictures_;
-    std::list<Key> order_;  // oldest first
-    QHash<Key, bool> pending_;
+    std::list<Key> order_;         // oldest first
+    QHash<Key, int> pending_;      // asked for, not read yet: how many tiles wait for it
     std::deque<Capture> waiting_;  // asked for, not started yet; next first
     int reading_ = 0;
 };

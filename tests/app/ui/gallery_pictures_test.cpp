@@ -2,12 +2,14 @@
 #include "services/capture_item.h"
 #include "services/thumb_store.h"
 #include "ui/home/reduced_png.h"
+#include "ui/home/thumb_cache.h"
 #include "ui/home/thumb_picture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,33 @@ TEST(ThumbStoreTest, SavedPictureIsShownFromItsKeptCopy) {
 
     keepThumbOfSaved(shown, dir.filePath("never written.png"), cache).waitForFinished();
     EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 1) << "only for a file on disk";
+}
+
+// Pictures are read in the order asked for, a tile in view first; a picture no tile waits for
+// any more is not read, one that another tile still waits for is.
+TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
+    QTemporaryDir dir;
+    std::vector<Capture> captures;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        const QString file = dir.filePath(QString(name) + ".png");
+        ASSERT_TRUE(ramps({64, 48}).save(file, "PNG"));
+        captures.emplace_back(file, QDateTime());
+    }
+    home::ThumbCache cache(1);
+    QStringList order;
+    QObject::connect(&cache, &home::ThumbCache::ready,
+                     [&](const QString& file) { order << QFileInfo(file).baseName(); });
+    for (const Capture& c : captures) EXPECT_FALSE(cache.find(c));  // "a" is being read
+    cache.hurry(captures[4]);
+    EXPECT_FALSE(cache.find(captures[2]));  // a second tile waits for "c"
+    cache.forget(captures[2]);
+    cache.forget(captures[3]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(order, QStringList({"a", "e", "b", "c"}));
+    EXPECT_TRUE(cache.find(captures[4]));
+    EXPECT_FALSE(cache.find(captures[3])) << "asked for again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cache.find(captures[3]).has_value(); }, 5000));
 }
 
 }  // namespace
