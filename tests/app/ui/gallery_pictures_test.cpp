@@ -87,6 +87,17 @@ TEST(ReducedPngOther, OtherFilesAreLeftToTheGeneralReaderAndBrokenOnesAreNull) {
     const std::optional<QImage> broken = home::readReducedPng(cut, thumbWidth);
     ASSERT_TRUE(broken.has_value()) << "a PNG of the kind, cut short";
     EXPECT_TRUE(broken->isNull());
+    const QString damaged = dir.filePath("damaged.png");
+    ASSERT_TRUE(in.seek(0));
+    QByteArray bytes = in.readAll();
+    bytes.replace(int(bytes.size() / 2), 64, QByteArray(64, '\xff'));
+    QFile changed(damaged);
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write(bytes);
+    changed.close();
+    const std::optional<QImage> garbled = home::readReducedPng(damaged, thumbWidth);
+    ASSERT_TRUE(garbled.has_value()) << "a PNG of the kind with damaged data";
+    EXPECT_TRUE(garbled->isNull());
     EXPECT_EQ(home::readThumbPicture(Capture(cut, {}), QString()).kind,
               home::ThumbPicture::Kind::broken);
 }
