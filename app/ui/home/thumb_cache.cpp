@@ -47,31 +47,40 @@ std::optional<ThumbPicture> ThumbCache::find(const Capture& capture) {
     return std::nullopt;
 }
 
+namespace {
+
+std::deque<Capture>::iterator findIn(std::deque<Capture>& queue, const Capture& capture) {
+    return std::find_if(queue.begin(), queue.end(), [&](const Capture& c) {
+        return c.file() == capture.file() && c.modified() == capture.modified();
+    });
+}
+
+}  // namespace
+
+// Tiles in view are painted top to bottom, so the pictures they hurry keep that order.
 void ThumbCache::hurry(const Capture& capture) {
-    const Key key = keyOf(capture);
-    const auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                                 [&](const Capture& c) { return keyOf(c) == key; });
-    if (it == waiting_.end() || it == waiting_.begin()) return;
-    const Capture urgent = *it;
+    const auto it = findIn(waiting_, capture);
+    if (it == waiting_.end()) return;
+    urgent_.push_back(*it);
     waiting_.erase(it);
-    waiting_.push_front(urgent);
 }
 
 void ThumbCache::forget(const Capture& capture) {
     const Key key = keyOf(capture);
-    const auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                                 [&](const Capture& c) { return keyOf(c) == key; });
+    std::deque<Capture>& queue = findIn(urgent_, capture) != urgent_.end() ? urgent_ : waiting_;
+    const auto it = findIn(queue, capture);
     // A picture being read is finished anyway.
-    if (it == waiting_.end() || --pending_[key] > 0) return;
-    waiting_.erase(it);
+    if (it == queue.end() || --pending_[key] > 0) return;
+    queue.erase(it);
     pending_.remove(key);
 }
 
 // Hands the pool only as many pictures as it has threads, so that the order can still change.
 void ThumbCache::startWaiting() {
-    while (reading_ < pool_.maxThreadCount() && !waiting_.empty()) {
-        const Capture capture = waiting_.front();
-        waiting_.pop_front();
+    while (reading_ < pool_.maxThreadCount() && !(urgent_.empty() && waiting_.empty())) {
+        std::deque<Capture>& queue = urgent_.empty() ? waiting_ : urgent_;
+        const Capture capture = queue.front();
+        queue.pop_front();
         ++reading_;
         QFuture<ThumbPicture> future =
             QtConcurrent::run(&pool_, [capture] { return readThumbPicture(capture); });

@@ -54,9 +54,10 @@ private:
 
     QThreadPool pool_;
     QHash<Key, ThumbPicture> pictures_;
-    std::list<Key> order_;         // oldest first
-    QHash<Key, int> pending_;      // asked for, not read yet: how many tiles wait for it
-    std::deque<Capture> waiting_;  // asked for, not started yet; next first
+    std::list<Key> order_;     // oldest first
+    QHash<Key, int> pending_;  // asked for, not read yet: how many tiles wait for it
+    // Asked for and not started yet, next first: those of tiles in view, then the others.
+    std::deque<Capture> urgent_, waiting_;
     int reading_ = 0;
 };
 

@@ -158,8 +158,8 @@ TEST(ThumbStoreTest, SavedPictureIsShownFromItsKeptCopy) {
     EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 1) << "only for a file on disk";
 }
 
-// Pictures are read in the order asked for, a tile in view first; a picture no tile waits for
-// any more is not read, one that another tile still waits for is.
+// Pictures are read in the order asked for, those of tiles in view first in the order they were
+// painted; a picture no tile waits for any more is not read, one another tile still waits for is.
 TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
     QTemporaryDir dir;
     std::vector<Capture> captures;
@@ -174,12 +174,13 @@ TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
                      [&](const QString& file) { order << QFileInfo(file).baseName(); });
     for (const Capture& c : captures) EXPECT_FALSE(cache.find(c));  // "a" is being read
     cache.hurry(captures[4]);
+    cache.hurry(captures[2]);
     EXPECT_FALSE(cache.find(captures[2]));  // a second tile waits for "c"
     cache.forget(captures[2]);
     cache.forget(captures[3]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 5000));
     QTest::qWait(100);
-    EXPECT_EQ(order, QStringList({"a", "e", "b", "c"}));
+    EXPECT_EQ(order, QStringList({"a", "e", "c", "b"}));
     EXPECT_TRUE(cache.find(captures[4]));
     EXPECT_FALSE(cache.find(captures[3])) << "asked for again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cache.find(captures[3]).has_value(); }, 5000));
