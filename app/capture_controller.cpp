@@ -7,9 +7,11 @@
 #include "record_bar_geometry.h"
 #include "services/image_decoder.h"
 #include "services/library.h"
+#include "services/thumb_store.h"
 #include "settings.h"
 #include "shot_selection.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QGuiApplication>
@@ -22,6 +24,16 @@
 
 namespace velto {
 namespace {
+
+// The gallery copy of a new screenshot is written before the listing that shows it, so that the
+// gallery never has to read the full picture back from disk.
+QCoro::Task<> keepThumbAndList(QImage picture, QString file) {
+    if (!file.isEmpty()) {
+        QFuture<void> kept = keepThumbOfSaved(std::move(picture), file);
+        co_await kept;
+    }
+    co_await Library::instance().refresh();
+}
 
 QCoro::Task<> timerSleep(std::chrono::milliseconds wait) {
     QTimer timer;
@@ -221,7 +233,7 @@ QCoro::Task<> CaptureController::finishImage(channel::Bytes pixels, int w, int h
     bool copied = false;
     if (Settings::instance().autoCopy()) copied = co_await copyImage(pixels, w, h);
     std::optional<QString> file;
-    if (Settings::instance().autoSave()) file = co_await saveImage(pixels, w, h);
+    if (Settings::instance().autoSave()) file = co_await saveImage(pixels, w, h, image);
     doc_ = std::make_shared<EditorDoc>(EditorDoc{std::move(image), file});
     setStage(Stage::editor);
     co_await Native::uncover();
@@ -241,7 +253,7 @@ QCoro::Task<bool> CaptureController::copyImage(const channel::Bytes& pixels, int
 // A picture that could not be written, for want of a file name or of a host that saves it,
 // stays in the editor without a file, where it can still be saved by hand.
 QCoro::Task<std::optional<QString>> CaptureController::saveImage(const channel::Bytes& pixels,
-                                                                 int w, int h) {
+                                                                 int w, int h, QImage image) {
     std::optional<QString> file;
     try {
         const QString path = co_await Library::instance().newImageFile();
@@ -249,7 +261,9 @@ QCoro::Task<std::optional<QString>> CaptureController::saveImage(const channel::
     } catch (const std::exception&) {
         file.reset();
     }
-    runDetached(Library::instance().refresh(), "listing the captures");
+    if (!file) image = QImage();
+    QString saved = file.value_or(QString());
+    runDetached(keepThumbAndList(std::move(image), std::move(saved)), "listing the captures");
     co_return file;
 }
 

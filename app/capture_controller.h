@@ -112,7 +112,8 @@ private:
     QCoro::Task<> selectedSteps(QRect area);
     QCoro::Task<> finishImage(channel::Bytes pixels, int w, int h);
     QCoro::Task<bool> copyImage(const channel::Bytes& pixels, int w, int h);
-    QCoro::Task<std::optional<QString>> saveImage(const channel::Bytes& pixels, int w, int h);
+    QCoro::Task<std::optional<QString>> saveImage(const channel::Bytes& pixels, int w, int h,
+                                                  QImage image);
     void clearShot();
     QCoro::Task<> startRecording(Monitor monitor, int x, int y, int w, int h);
     void onRecorder();

@@ -1,11 +1,15 @@
-// Opening the home page on a gallery of 40 captures that are 3840 × 2160 PNGs: the time until
-// every tile has its picture and the page is painted, and the longest stall of the UI thread
-// meanwhile (gaps between ticks of a 1 ms timer), the first time and when the page is opened
-// again in the same run (pictures in memory) and in a later run (reduced copies on disk). Also
-// the time to read one such picture down to tile size on one thread.
+// Opening the home page on a gallery of 40 captures that are 3840 × 2160 PNGs: the time until a
+// tile in view shows its picture, until every tile has its picture and the page is painted, and
+// the longest stall of the UI thread meanwhile (gaps between ticks of a 1 ms timer); medians and
+// ranges of several openings: pictures never seen, opened again in the same run (pictures in
+// memory), in a later run (reduced copies on disk), and the program's own captures (copies kept
+// when they were saved). Also the time to read one such picture down to tile size on one thread,
+// with the gallery's reader and with the toolkit's general one. VELTO_BENCH_RUNS sets the number
+// of openings (5).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "capture_controller.h"
 #include "services/library.h"
+#include "services/thumb_store.h"
 #include "settings.h"
 #include "ui/home/gallery_grid.h"
 #include "ui/home/thumb.h"
@@ -18,12 +22,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
+#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "median_time.h"
 
@@ -54,9 +63,11 @@ QImage desktopLike() {
     return img;
 }
 
+// Times of one opening of the page, in milliseconds.
 struct Opening {
-    double ms;
-    double longestStallMs;
+    double firstVisible = 0;  // until a tile in view shows its picture
+    double all = 0;           // until all 40 tiles have their pictures and the page is painted
+    double longestStall = 0;  // the longest gap between ticks of a 1 ms timer meanwhile
 };
 
 bool allPainted(const HomePage& page) {
@@ -66,13 +77,20 @@ bool allPainted(const HomePage& page) {
                        [](const home::Thumb* t) { return t->picture().has_value(); });
 }
 
+bool oneVisiblePainted(const HomePage& page) {
+    const auto& tiles = page.gallery()->tiles();
+    return std::any_of(tiles.begin(), tiles.end(), [](const home::Thumb* t) {
+        return t->picture().has_value() && !t->visibleRegion().isEmpty();
+    });
+}
+
 Opening open(CaptureController& c) {
     QElapsedTimer clock, tick;
-    double stall = 0;
+    Opening o;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        stall = std::max(stall, tick.nsecsElapsed() / 1e6);
+        o.longestStall = std::max(o.longestStall, tick.nsecsElapsed() / 1e6);
         tick.restart();
     });
     clock.start();
@@ -82,11 +100,44 @@ Opening open(CaptureController& c) {
         c, nullptr, [] { return []() -> QCoro::Task<QStringList> { co_return QStringList(); }(); });
     page->resize(1280, 900);
     page->show();
-    while (!allPainted(*page)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (!allPainted(*page)) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (o.firstVisible == 0 && oneVisiblePainted(*page))
+            o.firstVisible = clock.nsecsElapsed() / 1e6;
+    }
     page->grab();
-    const double ms = clock.nsecsElapsed() / 1e6;
-    stall = std::max(stall, tick.nsecsElapsed() / 1e6);
-    return {ms, stall};
+    o.all = clock.nsecsElapsed() / 1e6;
+    if (o.firstVisible == 0) o.firstVisible = o.all;
+    o.longestStall = std::max(o.longestStall, tick.nsecsElapsed() / 1e6);
+    return o;
+}
+
+struct Spread {
+    double median, min, max;
+};
+
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// Opens the page `runs` times, each after `prepare`, and prints the medians with their ranges.
+void report(const char* what, int runs, CaptureController& c,
+            const std::function<void()>& prepare) {
+    std::vector<double> first, all, stall;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const Opening o = open(c);
+        first.push_back(o.firstVisible);
+        all.push_back(o.all);
+        stall.push_back(o.longestStall);
+    }
+    const Spread f = spread(first), a = spread(all), s = spread(stall);
+    std::printf(
+        "%s (%d runs): first visible tile %.0f ms [%.0f-%.0f], all 40 %.0f ms [%.0f-%.0f], "
+        "longest UI stall %.0f ms [%.0f-%.0f]\n",
+        what, runs, f.median, f.min, f.max, a.median, a.min, a.max, s.median, s.min, s.max);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -112,22 +163,41 @@ int main(int argc, char** argv) {
     }
     std::printf("one 3840x2160 PNG: %.1f MB\n", QFileInfo(first).size() / 1e6);
     const Capture one(first, t0);
-    std::printf("reading one picture down to %d px wide, one thread: %.0f ms (median of 5)\n",
-                home::thumbWidth,
-                bench::medianMs(5, [&] { home::readThumbPicture(one, QString()); }));
+    std::printf(
+        "reading one picture down to %d px wide, one thread, gallery reader: %.0f ms "
+        "(median of 5)\n",
+        home::thumbWidth, bench::medianMs(5, [&] { home::readThumbPicture(one, QString()); }));
+
+    std::printf(
+        "reading one picture down to %d px wide, one thread, general reader: %.0f ms "
+        "(median of 5)\n",
+        home::thumbWidth, bench::medianMs(5, [&] {
+            QImageReader reader(first);
+            reader.setScaledSize(QSize(home::thumbWidth, 259));
+            reader.read();
+        }));
 
     Library::instance().setFolders({pictures, data.filePath("Videos")});
     QCoro::waitFor(Library::instance().refresh());
     CaptureController c;
-    const Opening cold = open(c);
-    std::printf("first opening, 40 tiles painted: %.0f ms, longest UI stall %.1f ms\n", cold.ms,
-                cold.longestStallMs);
-    const Opening warm = open(c);
-    std::printf("opening again: %.0f ms, longest UI stall %.1f ms\n", warm.ms, warm.longestStallMs);
-    home::ThumbCache::instance().clear();
-    const Opening later = open(c);
-    std::printf(
-        "opening in a later run (reduced copies on disk): %.0f ms, longest UI stall %.1f ms\n",
-        later.ms, later.longestStallMs);
+    const int runs = qEnvironmentVariableIntValue("VELTO_BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("VELTO_BENCH_RUNS")
+                         : 5;
+    const auto forget = [] { home::ThumbCache::instance().clear(); };
+    const auto forgetAll = [&] {
+        forget();
+        QDir(ThumbStore::defaultDir()).removeRecursively();
+    };
+    report("first opening, pictures never seen", runs, c, forgetAll);
+    report("opening again in the same run", runs, c, [] {});
+    report("opening in a later run (reduced copies on disk)", runs, c, forget);
+    report("first opening of the program's own captures (copies kept when saved)", runs, c, [&] {
+        forgetAll();
+        const QImage full = desktopLike();
+        std::vector<QFuture<void>> kept;
+        for (const Capture& item : Library::instance().items())
+            kept.push_back(keepThumbOfSaved(full, item.file()));
+        for (QFuture<void>& k : kept) k.waitForFinished();
+    });
     return 0;
 }

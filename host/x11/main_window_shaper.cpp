@@ -149,11 +149,26 @@ void MainWindowShaper::cover(const QRect& rect, bool activate) {
     window_.show();
     applyCoverGeometry();
     if (activate) bringToFront();
-    // A change of screens or scale must not move the window off the rectangle.
+    // A change of screens or scale must not move the window off the rectangle. A window the
+    // user has dragged away (the record bar, to another monitor) is theirs and stays there.
     if (!screenWatch_) {
         screenWatch_ = QObject::connect(window_.windowHandle(), &QWindow::screenChanged,
-                                        window_.windowHandle(), [this] { applyCoverGeometry(); });
+                                        window_.windowHandle(), [this] {
+                                            if (atCoverPlace()) applyCoverGeometry();
+                                        });
     }
+}
+
+// The server has the window's top-left where the cover put it. Asked of the server: the
+// toolkit's own geometry is not updated yet while it announces a change of screen.
+bool MainWindowShaper::atCoverPlace() const {
+    if (!cover_ || !display_.ok()) return cover_.has_value();
+    xcb_connection_t* c = display_.connection();
+    XcbReply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, nativeId(window_), display_.root(), 0, 0), nullptr));
+    // A window the toolkit replaced meanwhile answers an error, which would pile up unread.
+    display_.discardQueuedEvents();
+    return place && QPoint(place->dst_x, place->dst_y) == cover_->topLeft();
 }
 
 // Changes the flags on the existing native window: setWindowFlags would recreate it, which the

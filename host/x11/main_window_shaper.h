@@ -47,6 +47,7 @@ private:
     void saveNormalState();
     void applyFlags(Qt::WindowFlags flags);
     void applyCoverGeometry();
+    bool atCoverPlace() const;
     void bringToFront();
     bool onScreen() const;
     bool compositorRuns() const;

@@ -39,6 +39,12 @@ Thumb::Thumb(Capture capture, std::function<void()> open, QWidget* parent)
     if (auto found = cache.find(capture_)) picture_ = std::move(found);
 }
 
+// A picture not read yet is not worth reading for a tile that has gone (page closed, capture
+// deleted); a tile of the same capture on a new page asks for it again.
+Thumb::~Thumb() {
+    if (!picture_) ThumbCache::instance().forget(capture_);
+}
+
 void Thumb::onReady(const QString& file) {
     if (file != capture_.file() || picture_) return;
     picture_ = ThumbCache::instance().find(capture_);
@@ -55,6 +61,8 @@ QString Thumb::dateText() const {
 }
 
 void Thumb::paintEvent(QPaintEvent*) {
+    // Painted means in view: its picture goes before those of tiles out of view.
+    if (!picture_) ThumbCache::instance().hurry(capture_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -19,6 +19,7 @@ class Thumb : public QWidget {
     Q_OBJECT
 public:
     Thumb(Capture capture, std::function<void()> open, QWidget* parent);
+    ~Thumb() override;
 
     const Capture& capture() const { return capture_; }
     bool hovered() const { return hover_; }

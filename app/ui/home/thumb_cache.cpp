@@ -1,12 +1,21 @@
 #include "thumb_cache.h"
 
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
 
 namespace velto::home {
 namespace {
 
+using namespace std::chrono_literals;
+
 // Two pages of the gallery.
 constexpr qsizetype kept = 80;
+// About a thousand reduced copies; the clean-up waits until the first gallery is shown.
+constexpr qint64 diskLimit = 48ll << 20;
+constexpr auto pruneDelay = 20s;
 
 }  // namespace
 
@@ -15,23 +24,74 @@ ThumbCache& ThumbCache::instance() {
     return cache;
 }
 
-ThumbCache::ThumbCache(QObject* parent) : QObject(parent) {
-    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+ThumbCache::ThumbCache(int threads, QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(threads > 0 ? threads : std::max(1, QThread::idealThreadCount()));
+    QTimer::singleShot(pruneDelay, this,
+                       [this] { pool_.start([] { ThumbStore().prune(diskLimit); }); });
+}
+
+ThumbCache::Key ThumbCache::keyOf(const Capture& capture) {
+    return {capture.file(), capture.modified().toMSecsSinceEpoch()};
 }
 
 std::optional<ThumbPicture> ThumbCache::find(const Capture& capture) {
-    const Key key{capture.file(), capture.modified().toMSecsSinceEpoch()};
+    const Key key = keyOf(capture);
     if (auto it = pictures_.constFind(key); it != pictures_.constEnd()) return *it;
-    if (pending_.contains(key)) return std::nullopt;
-    pending_.insert(key, true);
-    QFuture<ThumbPicture> future =
-        QtConcurrent::run(&pool_, [capture] { return readThumbPicture(capture); });
-    future.then(this, [this, key](ThumbPicture picture) {
-        pending_.remove(key);
-        store(key, std::move(picture));
-        emit ready(key.file);
-    });
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        ++*it;
+        return std::nullopt;
+    }
+    pending_.insert(key, 1);
+    waiting_.push_back(capture);
+    startWaiting();
     return std::nullopt;
+}
+
+namespace {
+
+std::deque<Capture>::iterator findIn(std::deque<Capture>& queue, const Capture& capture) {
+    return std::find_if(queue.begin(), queue.end(), [&](const Capture& c) {
+        return c.file() == capture.file() && c.modified() == capture.modified();
+    });
+}
+
+}  // namespace
+
+// Tiles in view are painted top to bottom, so the pictures they hurry keep that order.
+void ThumbCache::hurry(const Capture& capture) {
+    const auto it = findIn(waiting_, capture);
+    if (it == waiting_.end()) return;
+    urgent_.push_back(*it);
+    waiting_.erase(it);
+}
+
+void ThumbCache::forget(const Capture& capture) {
+    const Key key = keyOf(capture);
+    std::deque<Capture>& queue = findIn(urgent_, capture) != urgent_.end() ? urgent_ : waiting_;
+    const auto it = findIn(queue, capture);
+    // A picture being read is finished anyway.
+    if (it == queue.end() || --pending_[key] > 0) return;
+    queue.erase(it);
+    pending_.remove(key);
+}
+
+// Hands the pool only as many pictures as it has threads, so that the order can still change.
+void ThumbCache::startWaiting() {
+    while (reading_ < pool_.maxThreadCount() && !(urgent_.empty() && waiting_.empty())) {
+        std::deque<Capture>& queue = urgent_.empty() ? waiting_ : urgent_;
+        const Capture capture = queue.front();
+        queue.pop_front();
+        ++reading_;
+        QFuture<ThumbPicture> future =
+            QtConcurrent::run(&pool_, [capture] { return readThumbPicture(capture); });
+        future.then(this, [this, key = keyOf(capture)](ThumbPicture picture) {
+            --reading_;
+            pending_.remove(key);
+            store(key, std::move(picture));
+            emit ready(key.file);
+            startWaiting();
+        });
+    }
 }
 
 void ThumbCache::store(const Key& key, ThumbPicture picture) {

@@ -2,28 +2,38 @@
 
 #include "thumb_picture.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QThreadPool>
 
+#include <deque>
 #include <list>
+#include <optional>
 
 namespace velto::home {
 
-// The gallery's decoded pictures: read on a pool of worker threads, never on the UI thread,
-// and kept in memory for the most recent captures so that the page opens again at once (and
-// reduced on disk between runs, see readThumbPicture). A capture is
-// known by its file and modification time, so a changed file is read again.
+// The gallery's decoded pictures: read on a pool of worker threads (one per core), never on the
+// UI thread, and kept in memory for the most recent captures so that the page opens again at
+// once (and reduced on disk between runs, see readThumbPicture). Pictures are read in the order
+// asked for, except that those of tiles in view go first, and those no tile waits for any more
+// are dropped. A capture is known by its file and
+// modification time, so a changed file is read again. Soon after start the disk copies whose
+// source is gone are removed and the rest are held to a size limit.
 class ThumbCache : public QObject {
     Q_OBJECT
 public:
     static ThumbCache& instance();
-    explicit ThumbCache(QObject* parent = nullptr);
+    // Reads `threads` pictures at a time, one per core unless given.
+    explicit ThumbCache(int threads = 0, QObject* parent = nullptr);
 
-    // The picture when known; otherwise starts reading it (once) and announces ready(), which
-    // may come before this returns when the reading is already over.
+    // The picture when known; otherwise has it read (once) and announces ready(). Each call
+    // without an answer counts as one tile waiting, until ready() or forget().
     std::optional<ThumbPicture> find(const Capture& capture);
+    // A tile in view waits for this picture: it is read before those not asked for this way.
+    void hurry(const Capture& capture);
+    // One tile no longer waits for this picture; when none does, it is not read unless asked for
+    // again.
+    void forget(const Capture& capture);
     void clear();
 
 signals:
@@ -38,12 +48,17 @@ private:
             return qHashMulti(seed, k.file, k.modified);
         }
     };
+    static Key keyOf(const Capture& capture);
+    void startWaiting();
     void store(const Key& key, ThumbPicture picture);
 
     QThreadPool pool_;
     QHash<Key, ThumbPicture> pictures_;
-    std::list<Key> order_;  // oldest first
-    QHash<Key, bool> pending_;
+    std::list<Key> order_;     // oldest first
+    QHash<Key, int> pending_;  // asked for, not read yet: how many tiles wait for it
+    // Asked for and not started yet, next first: those of tiles in view, then the others.
+    std::deque<Capture> urgent_, waiting_;
+    int reading_ = 0;
 };
 
 }  // namespace velto::home

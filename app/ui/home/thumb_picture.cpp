@@ -1,27 +1,19 @@
 #include "thumb_picture.h"
 
-#include "data_dir.h"
+#include "reduced_png.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
 
 namespace velto::home {
 namespace {
 
-// The reduced copy's name: a changed file (new size or time) gets a new one.
-QString cachedName(const QFileInfo& source) {
-    const QByteArray key = source.absoluteFilePath().toUtf8() + '\n' +
-                           QByteArray::number(source.size()) + '\n' +
-                           QByteArray::number(source.lastModified().toMSecsSinceEpoch());
-    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
-           QStringLiteral(".jpg");
-}
-
+// Screenshots are read by the reduced PNG reader; JPEG files are scaled while they are decoded.
 QImage readScaled(const QString& path, bool* reduced) {
+    if (std::optional<QImage> png = readReducedPng(path, thumbWidth)) {
+        *reduced = !png->isNull();
+        return std::move(*png);
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -32,35 +24,19 @@ QImage readScaled(const QString& path, bool* reduced) {
     return reader.read();
 }
 
-// Written whole or not at all; a failure only costs the next run a full decode.
-void keep(const QImage& image, const QString& cacheDir, const QString& name) {
-    if (!QDir().mkpath(cacheDir)) return;
-    QSaveFile file(QDir(cacheDir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(88);
-    if (writer.write(image.convertToFormat(QImage::Format_RGB32))) file.commit();
-}
-
 }  // namespace
-
-QString thumbCacheDir() {
-    return QDir(dataDir()).filePath(QStringLiteral("thumbcache"));
-}
 
 ThumbPicture readThumbPicture(const Capture& capture, const QString& cacheDir) {
     const QString path = capture.isVideo() ? capture.thumb() : capture.file();
     const QFileInfo source(path);
     if (capture.isVideo() && !source.isFile()) return {};
-    const QString name = cachedName(source);
-    if (!cacheDir.isEmpty()) {
-        QImage kept(QDir(cacheDir).filePath(name));
-        if (!kept.isNull()) return {ThumbPicture::Kind::picture, std::move(kept)};
-    }
+    const ThumbStore store(cacheDir);
+    if (QImage kept = store.find(source); !kept.isNull())
+        return {ThumbPicture::Kind::picture, std::move(kept)};
     bool reduced = false;
     QImage image = readScaled(path, &reduced);
     if (image.isNull()) return {ThumbPicture::Kind::broken, {}};
-    if (reduced && !cacheDir.isEmpty()) keep(image, cacheDir, name);
+    if (reduced) store.keep(image, source);
     return {ThumbPicture::Kind::picture, std::move(image)};
 }
 

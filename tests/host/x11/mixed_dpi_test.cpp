@@ -9,9 +9,11 @@
 #include "tests/host/x11/x_test_scene.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,12 @@ std::string text(const QRect& r) {
            "x" + std::to_string(r.height());
 }
 
+// A window the user moves by pressing anywhere in it, as the record bar does.
+class DragArea : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent*) override { windowHandle()->startSystemMove(); }
+};
+
 class MixedDpi : public ::testing::TestWithParam<QPoint> {
 protected:
     QRect onServer() const { return serverGeometry(display, nativeId(window)); }
@@ -52,7 +60,7 @@ protected:
     }
 
     XcbDisplay display;
-    QWidget window;
+    DragArea window;
     MainWindowShaper shaper{window, display};
 };
 
@@ -80,6 +88,49 @@ TEST_P(MixedDpi, CoversExactlyAndComesBackInPlace) {
         shaper.uncover(true);
         EXPECT_TRUE(reaches(before)) << "back in place from " << text(monitor);
     }
+}
+
+// The record bar is placed once; where the user then drops it, on either monitor, it stays,
+// whether the window manager moved it or the toolkit did.
+TEST_P(MixedDpi, BarMovedToTheOtherMonitorStaysWhereDropped) {
+    ASSERT_TRUE(display.ok()) << "needs an X server";
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.resize(400, 300);
+    window.move(GetParam());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect bar(leftMonitor.x() + 330, 10, 300, 56);
+    velto::test::waitFor(shaper.hide());
+    shaper.cover(bar, false);
+    ASSERT_TRUE(reaches(bar));
+
+    const QPoint grip = bar.center();
+    const QPoint drop = grip + QPoint(rightMonitor.x(), 300);
+    // Synthetic input can outrun a busy server: a drag that never started is tried again.
+    for (int attempt = 0; attempt < 3 && !rightMonitor.contains(onServer().topLeft()); ++attempt) {
+        ASSERT_TRUE(
+            test::xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())}));
+        ASSERT_TRUE(test::xdotool({"mousedown", "1"}));
+        test::spinEventLoop(100);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint p = grip + (drop - grip) * step / 4;
+            test::xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+            test::spinEventLoop(60);
+        }
+        test::xdotool({"mouseup", "1"});
+        test::waitUntil([&] { return rightMonitor.contains(onServer().topLeft()); }, 2000);
+    }
+    test::spinEventLoop(500);
+    EXPECT_TRUE(rightMonitor.contains(onServer().topLeft()))
+        << "dragged bar at " << text(onServer());
+
+    // Back on the first monitor by the toolkit, as the bar does without a window manager.
+    window.move(leftMonitor.topLeft() + QPoint(100, 200));
+    test::spinEventLoop(500);
+    EXPECT_TRUE(leftMonitor.contains(onServer().topLeft())) << "moved bar at " << text(onServer());
+    EXPECT_NE(onServer().topLeft(), bar.topLeft());
+
+    shaper.uncover(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEitherMonitor, MixedDpi,

@@ -1,0 +1,279 @@
+#include "reduced_png.h"
+
+#include <QFile>
+
+#include <libdeflate.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace velto::home {
+namespace {
+
+// A picture larger than this is left to the general reader, which has its own limits.
+constexpr png_uint_32 maxSide = 1u << 15;
+
+// Averages full-size RGB rows into a picture `width` pixels wide, each reduced pixel the mean of
+// the source pixels it covers.
+class Shrinker {
+public:
+    Shrinker(int w, int h, int width)
+        : w_(w),
+          h_(h),
+          out_(width, std::max(1, int(int64_t(h) * width / w)), QImage::Format_RGB32),
+          sums_(size_t(width) * 4),
+          column_(size_t(w)) {
+        for (int x = 0; x < w; ++x) column_[size_t(x)] = int(int64_t(x) * width / w);
+    }
+
+    void addRow(const uint8_t* p) {
+        const int target = int(int64_t(y_++) * out_.height() / h_);
+        if (target != current_) {
+            flush();
+            current_ = target;
+        }
+        for (int x = 0; x < w_; ++x, p += 3) {
+            uint32_t* s = &sums_[size_t(column_[size_t(x)]) * 4];
+            s[0] += p[0];
+            s[1] += p[1];
+            s[2] += p[2];
+            ++s[3];
+        }
+    }
+
+    QImage finish() {
+        flush();
+        return std::move(out_);
+    }
+
+private:
+    void flush() {
+        if (out_.isNull()) return;
+        auto* line = reinterpret_cast<QRgb*>(out_.scanLine(current_));
+        for (int x = 0; x < out_.width(); ++x) {
+            const uint32_t* s = &sums_[size_t(x) * 4];
+            const uint32_t n = std::max<uint32_t>(1, s[3]);
+            line[x] =
+                qRgb(int((s[0] + n / 2) / n), int((s[1] + n / 2) / n), int((s[2] + n / 2) / n));
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+    }
+
+    int w_, h_, y_ = 0, current_ = 0;
+    QImage out_;
+    std::vector<uint32_t> sums_;  // per reduced pixel of the current reduced row: R,G,B,count
+    std::vector<int> column_;     // the reduced column of each source column
+};
+
+// Everything that outlives a decoding error lives here, outside the function that catches the
+// error: libpng reports errors with longjmp, which must skip no destructor.
+struct Reading {
+    QFile file;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<uint8_t> row;  // one source row, R,G,B
+    std::optional<Shrinker> shrink;
+    QImage out;
+    bool suitable = true;
+
+    ~Reading() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void readFromFile(png_structp png, png_bytep data, size_t size) {
+    auto* r = static_cast<Reading*>(png_get_io_ptr(png));
+    if (r->file.read(reinterpret_cast<char*>(data), qint64(size)) != qint64(size))
+        png_error(png, "cut short");
+}
+
+// Errors end the decoding without a word on the console.
+[[noreturn]] void quietError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Only plain data on this frame: libpng's longjmp lands here.
+bool decode(Reading& r, int width) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_set_read_fn(r.png, &r, readFromFile);
+    // The chunks' checksums still guard the data; the stream's own sum costs a tenth of the time.
+    png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(r.png, r.info);
+    const png_uint_32 w = png_get_image_width(r.png, r.info);
+    const png_uint_32 h = png_get_image_height(r.png, r.info);
+    const int type = png_get_color_type(r.png, r.info);
+    if ((type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS) ||
+        png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE || w == 0 || h == 0 ||
+        w > maxSide || h > maxSide || int(w) <= width) {
+        r.suitable = false;
+        return false;
+    }
+    png_set_strip_16(r.png);
+    png_set_packing(r.png);
+    png_set_expand(r.png);
+    png_set_gray_to_rgb(r.png);
+    png_read_update_info(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != size_t(w) * 3) {
+        r.suitable = false;
+        return false;
+    }
+    r.row.resize(size_t(w) * 3);
+    r.shrink.emplace(int(w), int(h), width);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        png_read_row(r.png, r.row.data(), nullptr);
+        r.shrink->addRow(r.row.data());
+    }
+    r.out = r.shrink->finish();
+    return !r.out.isNull();
+}
+
+// ---- Plain 8-bit RGB, the kind screenshots are: the whole stream inflated at once ------------
+
+// The most a deflate stream can expand.
+constexpr size_t maxInflateRatio = 1032;
+// Larger pictures go through libpng, row by row, rather than through one big buffer.
+constexpr size_t maxRawBytes = size_t(256) << 20;
+
+uint32_t bigEndian(const char* p) {
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+struct RgbStream {
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> idat;
+};
+
+// The header and the joined image data of an 8-bit, non-interlaced RGB PNG; nothing for any
+// other kind or for a file whose chunks do not hold together.
+std::optional<RgbStream> rgbStream(const QByteArray& file) {
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (file.size() < 33 || std::memcmp(file.constData(), signature, 8) != 0) return std::nullopt;
+    RgbStream s;
+    for (qsizetype p = 8; p + 12 <= file.size();) {
+        const uint32_t length = bigEndian(file.constData() + p);
+        if (length > uint32_t(file.size() - p - 12)) return std::nullopt;
+        const char* type = file.constData() + p + 4;
+        const char* data = type + 4;
+        if (p == 8) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return std::nullopt;
+            s.w = bigEndian(data);
+            s.h = bigEndian(data + 4);
+            // 8 bits, RGB, deflate, filter method 0, no interlacing.
+            if (data[8] != 8 || data[9] != 2 || data[10] || data[11] || data[12])
+                return std::nullopt;
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            return std::nullopt;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            s.idat.insert(s.idat.end(), data, data + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        p += 12 + qsizetype(length);
+    }
+    if (s.w == 0 || s.h == 0 || s.w > maxSide || s.h > maxSide || s.idat.empty())
+        return std::nullopt;
+    return s;
+}
+
+uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes one row's filter in place; false for an unknown filter. The first pixel has no left
+// neighbour, so each loop starts past it.
+bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes) {
+    constexpr size_t bpp = 3;
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prior[i] / 2);
+            for (size_t i = bpp; i < bytes; ++i)
+                row[i] = uint8_t(row[i] + (row[i - bpp] + prior[i]) / 2);
+            return true;
+        case 4:
+            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            for (size_t i = bpp; i < bytes; ++i)
+                row[i] = uint8_t(row[i] + paeth(row[i - bpp], prior[i], prior[i - bpp]));
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Kept per worker thread: a fresh 25 MB buffer for every picture would cost more in page faults
+// than the inflating itself.
+thread_local std::vector<uint8_t> rawBuffer;
+thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor;
+
+// The picture reduced, a null image when its data is damaged, nothing when it is not of the kind.
+std::optional<QImage> readReducedRgb(const QByteArray& file, int width) {
+    std::optional<RgbStream> s = rgbStream(file);
+    if (!s || int(s->w) <= width) return std::nullopt;
+    const size_t stride = size_t(s->w) * 3 + 1;
+    const size_t raw = stride * s->h;
+    if (raw > maxRawBytes) return std::nullopt;
+    if (raw > s->idat.size() * maxInflateRatio) return QImage();
+    if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
+    if (!decompressor) return std::nullopt;
+    if (rawBuffer.size() < raw) rawBuffer.resize(raw);
+    if (libdeflate_zlib_decompress(decompressor.get(), s->idat.data(), s->idat.size(),
+                                   rawBuffer.data(), raw, nullptr) != LIBDEFLATE_SUCCESS)
+        return QImage();
+    Shrinker shrink(int(s->w), int(s->h), width);
+    const std::vector<uint8_t> zeros(stride);
+    for (uint32_t y = 0; y < s->h; ++y) {
+        uint8_t* line = rawBuffer.data() + size_t(y) * stride;
+        const uint8_t* prior = y ? line - stride + 1 : zeros.data();
+        if (!unfilter(line[0], line + 1, prior, stride - 1)) return QImage();
+        shrink.addRow(line + 1);
+    }
+    return shrink.finish();
+}
+
+}  // namespace
+
+std::optional<QImage> readReducedPng(const QString& path, int width) {
+    {
+        QFile whole(path);
+        if (!whole.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QByteArray start = whole.peek(8);
+        if (start.size() != 8 ||
+            png_sig_cmp(reinterpret_cast<png_const_bytep>(start.constData()), 0, 8) != 0)
+            return std::nullopt;
+        if (std::optional<QImage> rgb = readReducedRgb(whole.readAll(), width)) return rgb;
+    }
+    Reading r;
+    r.file.setFileName(path);
+    if (!r.file.open(QIODevice::ReadOnly)) return std::nullopt;
+    png_byte signature[8];
+    if (r.file.read(reinterpret_cast<char*>(signature), 8) != 8 || png_sig_cmp(signature, 0, 8))
+        return std::nullopt;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
+    if (!r.png) return std::nullopt;
+    r.info = png_create_info_struct(r.png);
+    if (!r.info) return std::nullopt;
+    png_set_sig_bytes(r.png, 8);
+    if (decode(r, width)) return std::move(r.out);
+    if (!r.suitable) return std::nullopt;
+    return QImage();
+}
+
+}  // namespace velto::home
