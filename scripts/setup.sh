@@ -12,11 +12,11 @@ packages=(
   # Linux host
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
   libxcb-shape0-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xtest0-dev libx11-xcb-dev
-  libpulse-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev
+  libpulse-dev libpng-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # run-time services and tools
-  xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick
+  xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick scrot stress-ng
   pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils dbus
   openssl  # certificates of the update check's local test server
   # desktop integration: entry and metadata checks, the icon's rendering (scripts/make_assets.sh)
