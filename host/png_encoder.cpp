@@ -198,6 +198,12 @@ size_t PngEncoder::size() const {
     return total;
 }
 
+void PngEncoder::releaseBuffers() {
+    _pieces.clear();
+    _bands.clear();
+    _whole.reset();
+}
+
 bool PngEncoder::encode(const uint8_t* pixels, int w, int h, bool rgba) {
     _pieces.clear();
     if (pixels == nullptr || w <= 0 || h <= 0) return false;

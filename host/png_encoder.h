@@ -22,7 +22,7 @@ enum class Deflater {
 struct PngSettings {
     int level = 1;     // compression level
     bool rle = false;  // zlib's run-length strategy instead of the default (zlib only)
-    PngFilter filter = PngFilter::perRow;
+    PngFilter filter = PngFilter::sub;
     int threads = 0;  // 0: one per core, at most 4
     Deflater deflater = Deflater::libdeflate;
 };
@@ -47,6 +47,8 @@ public:
     // The file's bytes in order, valid until the next encode.
     const std::vector<std::span<const uint8_t>>& pieces() const { return _pieces; }
     size_t size() const;
+    // Gives back the working buffers (and the pieces with them); the next encode makes new ones.
+    void releaseBuffers();
 
 private:
     struct Band;
