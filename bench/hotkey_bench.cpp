@@ -1,19 +1,21 @@
 // The screenshot as the user feels it, timed from outside the running program on the current X
-// display: keys typed through XTEST, the screen read back by a connection of our own, files seen
+// display, over a generated desktop picture set as the root window's background: keys typed
+// through XTEST, the screen read back by a connection of our own, files seen
 // as they appear. Usage: hotkey_bench [runs]. Prints, with the main window restored and with it
 // minimised:
 //   - Ctrl+Shift+A -> selection overlay painted on screen (a probe pixel outside the main window
-//     turns from the white root to the overlay's dimmed white);
+//     turns from white to the overlay's dimmed white);
 //   - full-monitor mode, Ctrl+Shift+A -> PNG complete in the capture folder, against scrot
 //     writing the same screen in the same rounds;
 //   - the program's resident memory idle, at its peak during a full-monitor screenshot and 5 s
 //     after it.
+#include "desktop_picture.h"
 #include "outside_view.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -66,6 +68,17 @@ struct Stats {
     }
 };
 
+// The desktop behind everything: a generated picture with many colours and much text, as PNG
+// encoders meet it, with a white patch where the probe reads the screen.
+QImage desktop(QSize screen, QPoint probe) {
+    QImage picture = velto::bench::desktopPicture()
+                         .scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    for (int y = probe.y() - 4; y <= probe.y() + 4; ++y)
+        for (int x = probe.x() - 4; x <= probe.x() + 4; ++x) picture.setPixel(x, y, 0xFFFFFFFF);
+    return picture;
+}
+
 bool dimmedWhite(uint32_t c) {
     const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), b = int(c & 255);
     return r > 60 && r < 180 && std::abs(r - g) < 8 && std::abs(r - b) < 8;
@@ -86,6 +99,7 @@ public:
         env.insert("APPDATA", data_.path());
         env.insert("HOME", home_.path());
         env.remove("XDG_CONFIG_HOME");
+        env.remove("QT_QPA_PLATFORM");
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         process_.setStandardErrorFile(QProcess::nullDevice());
@@ -137,6 +151,11 @@ private:
     QProcess process_;
 };
 
+// Outside the main window, which the program centres.
+QPoint probePoint(QSize screen) {
+    return {8, screen.height() - 8};
+}
+
 struct OverlayFigures {
     Stats restored, minimised;
 };
@@ -155,7 +174,7 @@ bool timeOverlay(OutsideView& view, AppRun& app, bool minimised, QPoint probe, S
 
 bool measureOverlay(OutsideView& view, int runs, OverlayFigures& f) {
     AppRun app(view, "rect");
-    const QPoint probe(8, view.screenSize().height() - 8);
+    const QPoint probe = probePoint(view.screenSize());
     for (int i = 0; i < runs; ++i) {
         if (!timeOverlay(view, app, false, probe, f.restored) ||
             !timeOverlay(view, app, true, probe, f.minimised))
@@ -172,6 +191,9 @@ struct FullFigures {
 bool timeFullShot(OutsideView& view, AppRun& app, bool minimised, Stats& into,
                   FullFigures* memory) {
     if (!app.ready() || (minimised && !app.minimise())) return false;
+    // The program encodes a picture it was just given once only; every shot must be new.
+    static uint32_t shade = 0x102030;
+    view.mark({view.screenSize().width() - 24, 8, 16, 16}, shade += 0x050301);
     const int before = app.pngCount();
     if (memory) {
         memory->idleMb = app.memoryMb("VmRSS");
@@ -218,15 +240,18 @@ void printRatio(const char* what, const Stats& ours, const Stats& scrot) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const bool xcb = qEnvironmentVariable("QT_QPA_PLATFORM", "xcb") == "xcb";
+    // The desktop picture needs fonts, not a screen; the program started is given the display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     OutsideView view;
-    if (!view.ok()) {
+    if (!view.ok() || !xcb) {
         std::fprintf(stderr, "hotkey_bench: needs an X display\n");
         return 1;
     }
     const QSize screen = view.screenSize();
-    view.paintRootWhite();
+    view.setRootPicture(desktop(screen, probePoint(screen)));
     view.warpPointer({screen.width() / 2, screen.height() / 2});
 
     OverlayFigures overlay;

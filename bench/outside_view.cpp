@@ -3,6 +3,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,10 +54,34 @@ uint32_t OutsideView::pixel(QPoint p) {
     return uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
 }
 
-void OutsideView::paintRootWhite() {
-    const uint32_t white = 0xFFFFFF;
-    xcb_change_window_attributes(c_, root_, XCB_CW_BACK_PIXEL, &white);
+void OutsideView::setRootPicture(const QImage& picture) {
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, s->root_depth, pixmap, root_, uint16_t(picture.width()),
+                      uint16_t(picture.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c_);
+    xcb_create_gc(c_, gc, pixmap, 0, nullptr);
+    constexpr int rowsPerRequest = 64;  // well below the server's request size limit
+    for (int y = 0; y < picture.height(); y += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, picture.height() - y);
+        xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(picture.width()),
+                      uint16_t(rows), 0, int16_t(y), 0, s->root_depth,
+                      uint32_t(picture.bytesPerLine()) * uint32_t(rows), picture.constScanLine(y));
+    }
+    xcb_change_window_attributes(c_, root_, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_clear_area(c_, 0, root_, 0, 0, 0, 0);
+    xcb_free_gc(c_, gc);
+    xcb_free_pixmap(c_, pixmap);
+    xcb_flush(c_);
+}
+
+void OutsideView::mark(QRect square, uint32_t rgb) {
+    const xcb_gcontext_t gc = xcb_generate_id(c_);
+    xcb_create_gc(c_, gc, root_, XCB_GC_FOREGROUND, &rgb);
+    const xcb_rectangle_t r{int16_t(square.x()), int16_t(square.y()), uint16_t(square.width()),
+                            uint16_t(square.height())};
+    xcb_poly_fill_rectangle(c_, root_, gc, 1, &r);
+    xcb_free_gc(c_, gc);
     xcb_flush(c_);
 }
 

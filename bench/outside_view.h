@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -23,8 +24,11 @@ public:
 
     // One pixel of the screen as 0xRRGGBB.
     uint32_t pixel(QPoint p);
-    void paintRootWhite();
+    // The root window's background becomes this picture (RGB32, the screen's size).
+    void setRootPicture(const QImage& picture);
     void warpPointer(QPoint p);
+    // Paints a small square of the root window, so that two grabs of the screen differ.
+    void mark(QRect square, uint32_t rgb);
 
     // Ctrl+Shift+<letter> as one chord, or a single key by keysym.
     void pressChord(char letter);
