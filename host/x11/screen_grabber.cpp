@@ -48,10 +48,13 @@ ScreenGrabber::~ScreenGrabber() = default;
 QByteArray ScreenGrabber::grab(const DesktopRect& rect) {
     if (rect.empty()) return {};
     const qsizetype size = qsizetype(rect.w) * rect.h * 4;
-    QByteArray pixels(size, Qt::Uninitialized);
-    prefaultPages(pixels.data(), size_t(size));
-    grabInto(rect, reinterpret_cast<uint8_t*>(pixels.data()));
-    return pixels;
+    if (last_.size() != size || !last_.isDetached()) {
+        last_ = QByteArray();  // not kept alive beside a new one
+        last_ = QByteArray(size, Qt::Uninitialized);
+        prefaultPages(last_.data(), size_t(size));
+    }
+    grabInto(rect, reinterpret_cast<uint8_t*>(last_.data()));
+    return last_;
 }
 
 bool ScreenGrabber::grabInto(const DesktopRect& rect, uint8_t* out) {
