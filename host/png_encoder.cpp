@@ -73,7 +73,7 @@ struct PngEncoder::Band {
     z_stream z{};
     bool zReady = false;
     ScratchBuffer staging;
-    ScratchBuffer out;  // the chunk: length, type, data, CRC
+    ScratchBuffer out{false};  // the chunk: length, type, data, CRC
     int firstRow = 0;
     int endRow = 0;
     size_t chunkEnd = 0;  // end of the chunk's data in out
@@ -148,7 +148,7 @@ struct PngEncoder::Band {
 struct PngEncoder::Whole {
     libdeflate_compressor* compressor = nullptr;
     ScratchBuffer filtered;
-    ScratchBuffer out;  // the chunk: length, type, data, CRC
+    ScratchBuffer out{false};  // the chunk: length, type, data, CRC
 
     ~Whole() {
         if (compressor) libdeflate_free_compressor(compressor);

@@ -15,12 +15,16 @@ namespace velto::host {
 // more than the work done in them; so a buffer can be released between pictures cheaply.
 class ScratchBuffer {
 public:
+    // A buffer that will be written only in part (the room an output may need) is not faulted
+    // in ahead: only its written pages ever cost anything.
+    explicit ScratchBuffer(bool prefault = true) : _prefault(prefault) {}
+
     // Room for size bytes, or nullptr when memory runs out; the first keep bytes survive a growth.
     uint8_t* reserve(size_t size, size_t keep = 0) {
         if (size > _capacity) {
             std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[size]);
             if (!grown) return nullptr;
-            if (size >= kPrefaultBytes) prefaultPages(grown.get(), size);
+            if (_prefault && size >= kPrefaultBytes) prefaultPages(grown.get(), size);
             if (keep > 0) std::memcpy(grown.get(), _data.get(), keep);
             _data = std::move(grown);
             _capacity = size;
@@ -41,6 +45,7 @@ private:
 
     std::unique_ptr<uint8_t[]> _data;
     size_t _capacity = 0;
+    bool _prefault;
 };
 
 }  // namespace velto::host
