@@ -125,8 +125,10 @@ QCoro::Task<> CaptureController::sleep(std::chrono::milliseconds wait) {
 
 QCoro::Task<> CaptureController::hideAndWait(int seconds) {
     emit aboutToHide();
-    co_await Native::hide();
-    co_await sleep(std::chrono::seconds(seconds) + options_.settle);
+    const bool settled = co_await Native::hide();
+    const auto settle = settled ? std::chrono::milliseconds(0) : options_.settle;
+    const auto wait = std::chrono::seconds(seconds) + settle;
+    if (wait.count() > 0) co_await sleep(wait);
 }
 
 QCoro::Task<> CaptureController::newImage() {

@@ -32,7 +32,9 @@ struct ControllerOptions {
     RecorderOptions recorder{};
     // Waits for the given time on the event loop.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep{};  // none: a timer
-    // After "hide", before the screen is grabbed: lets the window leave the screen for sure.
+    // After "hide", before the screen is grabbed: lets the window leave the screen for sure (a
+    // compositor may fade it out, and the windows under it must repaint). Not waited when the
+    // host tells that the window was not on the screen.
     std::chrono::milliseconds settle{180};
     // The longest wait for the overlay's first frame before the window covers the monitor, so
     // that a page that never paints cannot hold the selection up.

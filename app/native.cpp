@@ -61,8 +61,8 @@ QCoro::Task<bool> callBool(QString method, Value argument) {
     co_return isTrue(reply);
 }
 
-QCoro::Task<> Native::hide() {
-    return callVoid(QStringLiteral("hide"));
+QCoro::Task<bool> Native::hide() {
+    return callBool(QStringLiteral("hide"), Value());
 }
 
 QCoro::Task<> Native::cover(int x, int y, int w, int h, bool activate) {

@@ -35,7 +35,9 @@ public:
     static QCoro::Task<Shot> capture();
     // The rectangle and scale of the monitor under the pointer; the reply must be a map.
     static QCoro::Task<Monitor> cursorMonitor();
-    static QCoro::Task<> hide();
+    // True when the host tells that the window was not on the screen, so a grab may follow at
+    // once; false when the screen may still show it for a moment (or the host does not say).
+    static QCoro::Task<bool> hide();
     static QCoro::Task<> cover(int x, int y, int w, int h, bool activate = true);
     static QCoro::Task<> uncover();
     static QCoro::Task<> exclude(bool on);

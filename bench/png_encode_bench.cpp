@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "desktop_picture.h"
-#include "host/x11/clipboard_writer.h"
 #include "host/image_file_writer.h"
 #include "host/jpeg_encoder.h"
 #include "host/png_encoder.h"
+#include "host/x11/clipboard_writer.h"
 
 namespace {
 
@@ -87,16 +87,19 @@ struct Variant {
     PngSettings settings;
 };
 
+using velto::host::Deflater;
+constexpr auto zlib = Deflater::zlib;
+constexpr auto libdeflate = Deflater::libdeflate;
+
 const Variant kVariants[] = {
-    {"level 1, SUB, 1 thread", {1, false, PngFilter::sub, 1}},
-    {"level 1, UP, 1 thread", {1, false, PngFilter::up, 1}},
-    {"level 1, SUB|UP per row, 1 thread", {1, false, PngFilter::perRow, 1}},
-    {"Z_RLE, SUB, 1 thread", {1, true, PngFilter::sub, 1}},
-    {"Z_RLE, SUB|UP per row, 1 thread", {1, true, PngFilter::perRow, 1}},
-    {"level 1, SUB, 2 threads", {1, false, PngFilter::sub, 2}},
-    {"level 1, UP, 2 threads", {1, false, PngFilter::up, 2}},
-    {"Z_RLE, SUB|UP per row, 2 threads", {1, true, PngFilter::perRow, 2}},
-    {"level 2, SUB|UP per row, 2 threads", {2, false, PngFilter::perRow, 2}},
+    {"zlib 1, SUB|UP per row, bands (before)", {1, false, PngFilter::perRow, 0, zlib}},
+    {"zlib 1, SUB, 1 thread", {1, false, PngFilter::sub, 1, zlib}},
+    {"zlib 1, SUB|UP per row, 1 thread", {1, false, PngFilter::perRow, 1, zlib}},
+    {"zlib Z_RLE, SUB|UP per row, 2 threads", {1, true, PngFilter::perRow, 2, zlib}},
+    {"libdeflate 1, SUB|UP per row, 1 thread", {1, false, PngFilter::perRow, 1, libdeflate}},
+    {"libdeflate 1, SUB, 1 thread", {1, false, PngFilter::sub, 1, libdeflate}},
+    {"libdeflate 2, SUB|UP per row, 1 thread", {2, false, PngFilter::perRow, 1, libdeflate}},
+    {"libdeflate 3, SUB|UP per row, 1 thread", {3, false, PngFilter::perRow, 1, libdeflate}},
 };
 
 // Everything the cases use lives here, so their buffers stay warm between rounds.
@@ -109,7 +112,7 @@ struct Subjects {
         turns[0] = {velto::channel::Bytes(bytes), p.w, p.h, false};
         turns[1] = {velto::channel::Bytes(other), p.w, p.h, false};
     }
-    const velto::host::Picture& nextTurn() { return turns[turn ^= 1]; }
+    const velto::host::Picture& nextTurn(int& turn) { return turns[turn ^= 1]; }
 
     Picture picture;
     std::vector<uint8_t> libpngOut;
@@ -117,55 +120,66 @@ struct Subjects {
     std::vector<std::unique_ptr<PngEncoder>> variants;
     velto::host::JpegEncoder jpeg;
     velto::host::Picture turns[2];
-    int turn = 0;
+    int fileTurn = 0, clipboardTurn = 0;
     velto::host::ImageFileWriter writer;
     velto::host::SharedPng filePng, clipboardPng;
     velto::host::ClipboardWriter clipboard{clipboardPng};
     QTemporaryDir folder;
 };
 
+// Each group's first row is the reference its ratios are taken against, so that a ratio always
+// compares the same work: an encoding in memory, or a picture turned into a file on disk.
 std::vector<Case> makeCases(Subjects& s) {
     const Picture& p = s.picture;
     std::vector<Case> cases;
-    const std::string libpng = "libpng (reference)";
-    cases.emplace_back(libpng, "libpng defaults (level 6, adaptive)",
+    const std::string memory = "PNG encoded in memory (against libpng defaults)";
+    cases.emplace_back(memory, "libpng defaults (level 6, adaptive)",
                        [&s] { return encodeWithLibpng(s.picture, -1, s.libpngOut); });
-    cases.emplace_back(libpng, "libpng level 1, SUB",
+    cases.emplace_back(memory, "libpng level 1, SUB",
                        [&s] { return encodeWithLibpng(s.picture, 1, s.libpngOut); });
-    cases.emplace_back("PngEncoder", "defaults (chosen)", [&s, p] {
+    cases.emplace_back(memory, "PngEncoder defaults (chosen)", [&s, p] {
         s.chosen.encode(p.pixels, p.w, p.h, false);
         return s.chosen.size();
     });
     for (const Variant& variant : kVariants) {
         PngEncoder* encoder =
             s.variants.emplace_back(std::make_unique<PngEncoder>(variant.settings)).get();
-        cases.emplace_back("PngEncoder", variant.name, [encoder, p] {
+        cases.emplace_back(memory, variant.name, [encoder, p] {
             encoder->encode(p.pixels, p.w, p.h, false);
             return encoder->size();
         });
     }
-    const std::string other = "JPEG, file and clipboard";
-    cases.emplace_back(other, "JpegEncoder quality 92", [&s, p] {
+    // A new picture every round: SharedPng and the clipboard keep the PNG of the last picture,
+    // and timing that would time nothing.
+    cases.emplace_back(memory, "ClipboardWriter::copyImage + PNG served", [&s] {
+        s.clipboard.copyImage(s.nextTurn(s.clipboardTurn));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return size_t(data->data("image/png").size());
+    });
+
+    const std::string file = "PNG file written (encode, write, rename; against libpng defaults)";
+    const QString png = s.folder.filePath("shot.png");
+    cases.emplace_back(file, "libpng defaults + ImageFileWriter::write", [&s, png] {
+        encodeWithLibpng(s.picture, -1, s.libpngOut);
+        const QByteArray bytes(reinterpret_cast<const char*>(s.libpngOut.data()),
+                               qsizetype(s.libpngOut.size()));
+        velto::host::ImageFileWriter::write(bytes, png);
+        return size_t(QFileInfo(png).size());
+    });
+    cases.emplace_back(file, "SharedPng + ImageFileWriter::write", [&s, png] {
+        velto::host::ImageFileWriter::write(s.filePng.png(s.nextTurn(s.fileTurn)).result(), png);
+        return size_t(QFileInfo(png).size());
+    });
+
+    const std::string jpeg = "JPEG quality 92 (against the encoding in memory)";
+    const QString jpg = s.folder.filePath("shot.jpg");
+    cases.emplace_back(jpeg, "JpegEncoder in memory", [&s, p] {
         s.jpeg.encode(p.pixels, p.w, p.h, false);
         return s.jpeg.bytes().size();
     });
-    for (const bool jpg : {false, true}) {
-        const QString path = s.folder.filePath(jpg ? "shot.jpg" : "shot.png");
-        cases.emplace_back(other,
-                           jpg ? "ImageFileWriter::saveJpeg" : "SharedPng + ImageFileWriter::write",
-                           [&s, p, path, jpg] {
-                               if (jpg)
-                                   s.writer.saveJpeg(p.pixels, p.w, p.h, false, path);
-                               else
-                                   s.writer.write(s.filePng.png(s.nextTurn()).result(), path);
-                               return size_t(QFileInfo(path).size());
-                           });
-    }
-    // The offscreen platform keeps the clipboard in the process: this times our side only.
-    cases.emplace_back(other, "ClipboardWriter::copyImage, PNG read back", [&s] {
-        s.clipboard.copyImage(s.nextTurn());
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        return size_t(data->data("image/png").size());
+    cases.emplace_back(jpeg, "ImageFileWriter::saveJpeg (file)", [&s, p, jpg] {
+        s.writer.saveJpeg(p.pixels, p.w, p.h, false, jpg);
+        return size_t(QFileInfo(jpg).size());
     });
     return cases;
 }
@@ -185,16 +199,15 @@ void run(std::vector<Case>& cases) {
 }
 
 void print(const std::vector<Case>& cases) {
-    const Case& reference = cases.front();
-    std::string group;
+    const Case* reference = nullptr;
     for (const Case& c : cases) {
-        if (c.group != group) {
-            group = c.group;
-            std::printf("\n%s\n", group.c_str());
+        if (!reference || c.group != reference->group) {
+            reference = &c;
+            std::printf("\n%s\n", c.group.c_str());
         }
-        std::printf("  %-38s %7.1f ms (min %6.1f) %6.2f MB   %5.2fx faster  %4.2fx size\n",
+        std::printf("  %-42s %7.1f ms (min %6.1f) %6.2f MB   %5.2fx faster  %4.2fx size\n",
                     c.name.c_str(), c.median(), c.times.front(), double(c.bytes) / 1e6,
-                    reference.median() / c.median(), double(c.bytes) / double(reference.bytes));
+                    reference->median() / c.median(), double(c.bytes) / double(reference->bytes));
     }
 }
 
@@ -208,7 +221,8 @@ int main(int argc, char** argv) {
     Subjects subjects({image.constBits(), image.width(), image.height()});
     std::printf(
         "Picture: %d x %d generated desktop, BGRA input, %u cores. Median (and fastest) of %d\n"
-        "interleaved rounds after a warm-up; warm buffers; ratios against libpng defaults.\n",
+        "interleaved rounds after a warm-up; warm buffers; ratios against each group's first "
+        "row.\n",
         image.width(), image.height(), std::thread::hardware_concurrency(), kRounds);
     std::vector<Case> cases = makeCases(subjects);
     run(cases);

@@ -26,12 +26,21 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+bool viewable(xcb_connection_t* c, xcb_window_t w) {
+    auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool mapped = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attrs);
+    return mapped;
+}
+
+// The program has more top-level windows than its main window, unmapped, which the toolkit names
+// after the application too: only a mapped one counts.
 bool isMainWindow(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netWmName, xcb_atom_t utf8) {
     auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, netWmName, utf8, 0, 64), nullptr);
     bool match = r && std::string(static_cast<char*>(xcb_get_property_value(r)),
                                   xcb_get_property_value_length(r)) == "VELTO CAPTURE";
     free(r);
-    return match;
+    return match && viewable(c, w);
 }
 
 // The client window whose name is the title, searched one level below the root (frames).
@@ -53,10 +62,7 @@ xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root) {
 }
 
 bool painted(xcb_connection_t* c, xcb_window_t w) {
-    auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(attrs);
-    if (!viewable) return false;
+    if (!viewable(c, w)) return false;
     auto* img = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 590, 380, 1, 1, ~0u), nullptr);
     bool nonBlack = false;
@@ -92,9 +98,8 @@ int main(int argc, char** argv) {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const auto t0 = Clock::now();
         p.start(VELTO_CAPTURE_EXE, {});
-        xcb_window_t w = XCB_NONE;
         while (Clock::now() - t0 < std::chrono::seconds(20)) {
-            if (!w) w = findWindow(c, root);
+            const xcb_window_t w = findWindow(c, root);
             if (w && painted(c, w)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

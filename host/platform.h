@@ -80,8 +80,10 @@ public:
     // The display output whose top-left corner is (x, y), or -1.
     virtual int32_t outputIndex(int32_t x, int32_t y) = 0;
 
-    // Hides the main window; `done` once it is off the screen.
-    virtual void hide(std::function<void()> done) = 0;
+    // Hides the main window; `done` once it is off the screen. `done(true)` tells that nothing of
+    // it can show in a grab taken now, because it was not on the screen when asked (minimised,
+    // unmapped): the caller need not give the screen time to settle.
+    virtual void hide(std::function<void(bool settled)> done) = 0;
     // Turns the main window into a borderless area above the others over `rect`, which has a
     // positive size and lies inside the 32-bit range.
     virtual void cover(const DesktopRect& rect, bool activate) = 0;

@@ -125,11 +125,11 @@ using FlowListener = std::function<void(bool inFlow)>;
 void addWindowMethods(NativeBridge& bridge, Platform& platform, const FlowListener& inFlow) {
     bridge.addMethod("hide", [&platform, inFlow](const CallArgs&) -> QCoro::Task<Value> {
         inFlow(true);
-        Completion<void> hidden;
+        Completion<bool> hidden;
         platform.hide(hidden.callback());
         QFuture<void> finished = hidden.finished();
         co_await finished;
-        co_return Value();
+        co_return hidden.value().value_or(false);
     });
     bridge.addMethod("cover", [&platform, inFlow](const CallArgs& args) -> QCoro::Task<Value> {
         inFlow(true);

@@ -1,9 +1,11 @@
 #include "png_encoder.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include "scratch_buffer.h"
@@ -27,6 +29,22 @@ void putU32(uint8_t* p, uint32_t v) {
     p[1] = uint8_t(v >> 16);
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
+}
+
+// Runs work(0) … work(threads − 1), each on a thread of its own where one can be started and on
+// the calling thread otherwise.
+void runOnThreads(int threads, const std::function<void(int)>& work) {
+    std::vector<std::thread> workers;
+    int started = 1;
+    try {
+        workers.reserve(size_t(threads));
+        for (; started < threads; ++started) workers.emplace_back(work, started);
+    } catch (const std::exception&) {
+        // Without more threads the remaining work is done here.
+    }
+    for (int t = started; t < threads; ++t) work(t);
+    work(0);
+    for (auto& worker : workers) worker.join();
 }
 
 // The two-byte zlib header that deflateInit would write for these settings.
@@ -55,7 +73,7 @@ struct PngEncoder::Band {
     z_stream z{};
     bool zReady = false;
     ScratchBuffer staging;
-    ScratchBuffer out;  // the chunk: length, type, data, CRC
+    ScratchBuffer out{false};  // the chunk: length, type, data, CRC
     int firstRow = 0;
     int endRow = 0;
     size_t chunkEnd = 0;  // end of the chunk's data in out
@@ -125,6 +143,45 @@ struct PngEncoder::Band {
     }
 };
 
+// The whole picture's filtered rows, compressed at once into one IDAT chunk. The buffers are
+// kept for the next picture.
+struct PngEncoder::Whole {
+    libdeflate_compressor* compressor = nullptr;
+    ScratchBuffer filtered;
+    ScratchBuffer out{false};  // the chunk: length, type, data, CRC
+
+    ~Whole() {
+        if (compressor) libdeflate_free_compressor(compressor);
+    }
+    bool init(int level) {
+        if (!compressor) compressor = libdeflate_alloc_compressor(std::clamp(level, 0, 12));
+        return compressor != nullptr;
+    }
+    void filter(const Job& job, PngFilter f, int threads) {
+        runOnThreads(threads, [&](int t) {
+            const int y0 = int(int64_t(job.h) * t / threads);
+            const int y1 = int(int64_t(job.h) * (t + 1) / threads);
+            uint8_t* dst = filtered.data() + size_t(y0) * job.rowBytes();
+            for (int y = y0; y < y1; ++y, dst += job.rowBytes())
+                filterPngRow(job.row(y), y > 0 ? job.row(y - 1) : nullptr, job.w, job.rgba, f, dst);
+        });
+    }
+    // The chunk's size, or 0 when it could not be made.
+    size_t compress(size_t raw) {
+        const size_t bound = libdeflate_zlib_compress_bound(compressor, raw);
+        if (!out.reserve(kChunkHead + bound + 4)) return 0;
+        uint8_t* data = out.data() + kChunkHead;
+        const size_t length =
+            libdeflate_zlib_compress(compressor, filtered.data(), raw, data, bound);
+        if (length == 0 || length > kMaxBandBytes) return 0;
+        putU32(out.data(), uint32_t(length));
+        std::copy(kIdat, kIdat + 4, out.data() + 4);
+        putU32(data + length,
+               uint32_t(crc32(crc32(0, nullptr, 0), out.data() + 4, uInt(length + 4))));
+        return kChunkHead + length + 4;
+    }
+};
+
 PngEncoder::PngEncoder(PngSettings settings) : _settings(settings) {
     if (_settings.threads <= 0) {
         _settings.threads =
@@ -141,11 +198,19 @@ size_t PngEncoder::size() const {
     return total;
 }
 
+void PngEncoder::releaseBuffers() {
+    _pieces.clear();
+    _bands.clear();
+    _whole.reset();
+}
+
 bool PngEncoder::encode(const uint8_t* pixels, int w, int h, bool rgba) {
     _pieces.clear();
     if (pixels == nullptr || w <= 0 || h <= 0) return false;
     const int bands = bandCount(w, h);
     const Job job{pixels, w, h, rgba, bands, std::min(bands, _settings.threads)};
+    const uint64_t raw = uint64_t(h) * job.rowBytes();
+    if (_settings.deflater == Deflater::libdeflate && raw <= kMaxBandBytes) return encodeWhole(job);
     if (!prepare(job)) return false;
     runBands(job);
     return finish(job);
@@ -171,20 +236,23 @@ bool PngEncoder::prepare(const Job& job) {
 }
 
 void PngEncoder::runBands(const Job& job) {
-    auto work = [&](int first) {
+    runOnThreads(job.threads, [&](int first) {
         for (int i = first; i < job.bands; i += job.threads) _bands[i]->run(job, _settings);
-    };
-    std::vector<std::thread> workers;
-    int started = 1;
-    try {
-        workers.reserve(size_t(job.threads));
-        for (; started < job.threads; ++started) workers.emplace_back(work, started);
-    } catch (const std::exception&) {
-        // Without more threads the remaining bands are deflated here.
-    }
-    for (int t = started; t < job.threads; ++t) work(t);
-    work(0);
-    for (auto& worker : workers) worker.join();
+    });
+}
+
+bool PngEncoder::encodeWhole(const Job& job) {
+    if (!_whole) _whole = std::make_unique<Whole>();
+    const size_t raw = size_t(job.h) * job.rowBytes();
+    if (!_whole->init(_settings.level) || !_whole->filtered.reserve(raw)) return false;
+    _whole->filter(job, _settings.filter, std::max(1, std::min(job.threads, _settings.threads)));
+    const size_t chunk = _whole->compress(raw);
+    if (chunk == 0) return false;
+    writeHead(job.w, job.h);
+    _pieces.emplace_back(_head);
+    _pieces.emplace_back(_whole->out.data(), chunk);
+    _pieces.emplace_back(kIend);
+    return true;
 }
 
 bool PngEncoder::finish(const Job& job) {

@@ -21,27 +21,30 @@ bool samePicture(const Picture& a, const Picture& b) {
            std::memcmp(a.pixels.data(), b.pixels.data(), size_t(a.pixels.size())) == 0;
 }
 
-// The encoder keeps its large buffers between pictures; the lock lets a new picture wait for
-// the one still being encoded instead of sharing those buffers with it.
+// The lock lets a new picture wait for the one still being encoded instead of sharing the
+// encoder's buffers with it. Once the file is copied out they are given back: only the file is
+// kept for a paste or a save, and fresh buffers come cheap (ScratchBuffer).
 struct SharedPng::Worker {
     std::mutex lock;
     PngEncoder encoder;
 
     QByteArray encode(const Picture& picture) {
         const std::lock_guard hold(lock);
+        QByteArray file;
         try {
-            if (!encoder.encode(picture.pixels.data(), picture.w, picture.h, picture.rgba))
-                return {};
-            QByteArray file(qsizetype(encoder.size()), Qt::Uninitialized);
-            char* out = file.data();
-            for (const auto piece : encoder.pieces()) {
-                std::memcpy(out, piece.data(), piece.size());
-                out += piece.size();
+            if (encoder.encode(picture.pixels.data(), picture.w, picture.h, picture.rgba)) {
+                file = QByteArray(qsizetype(encoder.size()), Qt::Uninitialized);
+                char* out = file.data();
+                for (const auto piece : encoder.pieces()) {
+                    std::memcpy(out, piece.data(), piece.size());
+                    out += piece.size();
+                }
             }
-            return file;
         } catch (const std::bad_alloc&) {
-            return {};
+            file.clear();
         }
+        encoder.releaseBuffers();
+        return file;
     }
 };
 

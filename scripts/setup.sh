@@ -16,7 +16,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # run-time services and tools
-  xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick
+  xvfb openbox x11-utils x11-xserver-utils xdotool xclip wmctrl imagemagick scrot stress-ng
   xfce4-clipman  # a clipboard manager that keeps images (the hand-over at exit)
   pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils dbus
   openssl  # certificates of the update check's local test server

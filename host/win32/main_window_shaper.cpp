@@ -15,10 +15,13 @@ void MainWindowShaper::saveState() {
     if (!saved_) saved_ = SavedWindowState::read(window_);
 }
 
-void MainWindowShaper::hide() {
+bool MainWindowShaper::hide() {
+    // A minimised or hidden window has nothing on the screen that a grab could catch.
+    const bool offScreen = !IsWindowVisible(window_) || IsIconic(window_);
     saveState();
     ShowWindow(window_, SW_HIDE);
     DwmFlush();
+    return offScreen;
 }
 
 void MainWindowShaper::cover(const DesktopRect& r, bool activate) {

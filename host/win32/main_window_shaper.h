@@ -17,8 +17,9 @@ public:
     // Turns off the compositor's show and hide animations for the window.
     explicit MainWindowShaper(HWND window);
 
-    // Hides the window and waits until the compositor has presented the screen without it.
-    void hide();
+    // Hides the window and waits until the compositor has presented the screen without it; true
+    // when the window was not on the screen before (hidden or minimised).
+    bool hide();
     // Makes the window a borderless topmost popup over r, in front with the focus when activate.
     void cover(const DesktopRect& r, bool activate);
     // Brings back the saved normal shape, shown in front with the focus or left hidden.

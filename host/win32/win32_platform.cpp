@@ -45,10 +45,7 @@ public:
     MonitorInfo cursorMonitor() override { return cursorMonitorRect(); }
     int32_t outputIndex(int32_t x, int32_t y) override { return outputIndexAt(x, y); }
 
-    void hide(std::function<void()> done) override {
-        shaper_.hide();
-        done();
-    }
+    void hide(std::function<void(bool)> done) override { done(shaper_.hide()); }
     void cover(const DesktopRect& r, bool activate) override { shaper_.cover(r, activate); }
     void uncover(bool show) override { shaper_.uncover(show); }
     bool exclude(bool on) override { return shaper_.exclude(on); }

@@ -119,8 +119,12 @@ bool MainWindowShaper::compositorRuns() const {
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-QCoro::Task<> MainWindowShaper::hide() {
+// Without a compositor the windows under the main window keep its pixels until their programs
+// repaint, which may take any time; so only a window that was not on the screen is reported as
+// leaving nothing behind.
+QCoro::Task<bool> MainWindowShaper::hide() {
     const std::shared_ptr<bool> alive = alive_;
+    const bool wasShown = onScreen();
     saveNormalState();
     window_.hide();
     syncWithServer();
@@ -129,13 +133,14 @@ QCoro::Task<> MainWindowShaper::hide() {
         QTimer step;
         step.start(pollStep);
         co_await step;
-        if (!*alive) co_return;
+        if (!*alive) co_return !wasShown;
     }
-    if (compositorRuns()) {
+    if (wasShown && compositorRuns()) {
         QTimer frame;
         frame.start(compositorFrame);
         co_await frame;
     }
+    co_return !wasShown;
 }
 
 void MainWindowShaper::cover(const QRect& rect, bool activate) {

@@ -28,8 +28,9 @@ public:
     ~MainWindowShaper();
 
     // Completes once the window and its window-manager frame are off the screen, or at once
-    // when the shaper is destroyed meanwhile.
-    QCoro::Task<> hide();
+    // when the shaper is destroyed meanwhile. True when the window was not on the screen in the
+    // first place, so that no trace of it can be left there.
+    QCoro::Task<bool> hide();
     // rect is in desktop (physical) pixels.
     void cover(const QRect& rect, bool activate);
     void uncover(bool show);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <xcb/shm.h>
 
+#include "host/fresh_pages.h"
 #include "host/x11/shm_segment.h"
 #include "host/x11/xcb_display.h"
 
@@ -16,7 +15,6 @@ namespace {
 
 // Rows fetched per plain GetImage request, so the fallback never holds a whole extra frame.
 constexpr size_t kBandBytes = 4u << 20;
-constexpr size_t kHugePage = 2u << 20;
 
 bool serverHasShm(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
@@ -35,25 +33,6 @@ void fillBlackRows(uint8_t* out, int32_t w, int32_t rows, size_t stride) {
     for (int32_t r = 0; r < rows; ++r) fillBlack(out + r * stride, size_t(w));
 }
 
-// A new frame buffer of tens of megabytes would take one page fault per 4 KiB page on its first
-// write, which costs far more than the grab itself. Asking for huge pages and faulting the
-// buffer in one call makes that several times cheaper. Both are hints: a kernel without them
-// leaves the buffer to ordinary faults.
-void prefault(char* data, size_t size) {
-    const auto start = reinterpret_cast<uintptr_t>(data);
-    const auto hugeBegin = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const auto hugeEnd = (start + size) & ~(kHugePage - 1);
-    if (hugeEnd > hugeBegin) {
-        madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
-    }
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto pageBegin = (start + page - 1) & ~(page - 1);
-    const auto pageEnd = (start + size) & ~(page - 1);
-    if (pageEnd > pageBegin) {
-        madvise(reinterpret_cast<void*>(pageBegin), pageEnd - pageBegin, MADV_POPULATE_WRITE);
-    }
-}
-
 }  // namespace
 
 ScreenGrabber::ScreenGrabber(const XcbDisplay& display, Transport transport) : display_(display) {
@@ -69,10 +48,13 @@ ScreenGrabber::~ScreenGrabber() = default;
 QByteArray ScreenGrabber::grab(const DesktopRect& rect) {
     if (rect.empty()) return {};
     const qsizetype size = qsizetype(rect.w) * rect.h * 4;
-    QByteArray pixels(size, Qt::Uninitialized);
-    prefault(pixels.data(), size_t(size));
-    grabInto(rect, reinterpret_cast<uint8_t*>(pixels.data()));
-    return pixels;
+    if (last_.size() != size || !last_.isDetached()) {
+        last_ = QByteArray();  // not kept alive beside a new one
+        last_ = QByteArray(size, Qt::Uninitialized);
+        prefaultPages(last_.data(), size_t(size));
+    }
+    grabInto(rect, reinterpret_cast<uint8_t*>(last_.data()));
+    return last_;
 }
 
 bool ScreenGrabber::grabInto(const DesktopRect& rect, uint8_t* out) {

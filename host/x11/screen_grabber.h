@@ -34,8 +34,9 @@ public:
     // 255 throughout. False when nothing could be grabbed (unsupported pixel format, rectangle
     // off the screen, broken connection) or a request failed.
     bool grabInto(const DesktopRect& rect, uint8_t* out);
-    // A new buffer of rect.w × rect.h × 4 bytes filled as grabInto does; empty for an empty
-    // rectangle.
+    // A buffer of rect.w × rect.h × 4 bytes filled as grabInto does; empty for an empty
+    // rectangle. The buffer of the previous grab is filled again when nobody holds it any more
+    // and it has the size: a fresh one costs more in page faults than the grab itself.
     QByteArray grab(const DesktopRect& rect);
     bool usesSharedMemory() const { return shm_ != nullptr; }
 
@@ -49,6 +50,7 @@ private:
     const XcbDisplay& display_;
     std::optional<PixelLayout> layout_;
     std::unique_ptr<ShmSegment> shm_;
+    QByteArray last_;  // shared with whoever holds the previous grab
 };
 
 }  // namespace velto::host

@@ -57,7 +57,7 @@ public:
         return ScreenCapture::outputIndexAt(x, y);
     }
 
-    void hide(std::function<void()> done) override { hideThen(std::move(done)); }
+    void hide(std::function<void(bool)> done) override { hideThen(std::move(done)); }
     // X11 places windows in 16-bit coordinates; what lies outside cannot be covered.
     void cover(const DesktopRect& r, bool activate) override {
         const DesktopRect placeable = r.intersected({-32768, -32768, 65535, 65535});
@@ -103,9 +103,9 @@ public:
     void soundStop(std::function<void()> done) override { stopSound(std::move(done)); }
 
 private:
-    QCoro::Task<> hideThen(std::function<void()> done) {
-        co_await shaper_.hide();
-        done();
+    QCoro::Task<> hideThen(std::function<void(bool)> done) {
+        const bool settled = co_await shaper_.hide();
+        done(settled);
     }
     QCoro::Task<> startSound(QString path, Done<bool> done) {
         QCoro::Task<bool> starting = loopback_.start(path);

@@ -296,6 +296,29 @@ TEST_F(ControllerTest, FullScreenshotCopiesSavesAndOpensTheEditorWithoutOverlay)
     EXPECT_FALSE(c->busy());
 }
 
+// The screen is given time to settle after "hide" unless the host tells that the window was not
+// on it; the delay the user chose is waited either way.
+TEST_F(ControllerTest, TheSettleWaitIsSkippedOnlyWhenTheHostSaysTheWindowWasNotShown) {
+    struct Case {
+        Value hideReply;
+        int delay;
+        std::vector<std::chrono::milliseconds> sleeps;
+    };
+    const Case cases[] = {
+        {Value(), 0, {180ms}},  {false, 0, {180ms}}, {true, 0, {}},
+        {Value(), 3, {3180ms}}, {true, 3, {3000ms}}, {Value(1), 0, {180ms}},
+    };
+    make();
+    for (const Case& k : cases) {
+        host.answer("hide", k.hideReply);
+        Settings::instance().update({.mode = ShotMode::full, .delay = k.delay});
+        sleeps.requested.clear();
+        run(c->newImage());
+        EXPECT_EQ(sleeps.requested, k.sleeps) << &k - cases;
+        EXPECT_EQ(host.count("capture"), &k - cases + 1) << "captured anyway";
+    }
+}
+
 TEST_F(ControllerTest, TheWindowCoversTheMonitorOnlyAfterTheOverlayWasDrawn) {
     make();
     paintOverlay = false;

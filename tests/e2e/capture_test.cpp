@@ -149,3 +149,62 @@ TEST_F(Capture, EscapeGivesTheWindowBackItsPlaceAndSize) {
 
 }  // namespace
 }  // namespace velto::e2e
+
+namespace velto::e2e {
+namespace {
+
+// A full-monitor screenshot over a window that fills the screen with a pattern: whatever state
+// the main window was in, the file holds the pattern and nothing of the main window.
+class FullMonitorCapture : public AppSession, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        AppSession::SetUp();
+        QDir(data.path()).mkpath("VELTO CAPTURE");
+        QFile settings(QDir(data.path()).filePath("VELTO CAPTURE/settings.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"mode": "full", "delay": 0, "autoCopy": false, "autoSave": true})");
+        settings.close();
+        background.move(0, 0);
+        background.show();
+        ASSERT_TRUE(waitUntil([&] { return geometryOf(backgroundId()).topLeft() == QPoint(); }));
+        start();
+        const QStringList windows = waitForWindows(1);
+        ASSERT_EQ(windows.size(), 1) << "the main window did not appear";
+        ASSERT_TRUE(waitForActive(windows.first()));
+        pause(300);
+    }
+
+    QString backgroundId() const { return QString::number(background.winId()); }
+
+    const QImage shown = patternImage({1920, 1080});
+    PatternWindow background{shown};
+};
+
+TEST_P(FullMonitorCapture, TheMainWindowIsAbsentFromTheFile) {
+    const bool minimised = GetParam();
+    if (minimised) {
+        runTool("xdotool", {"windowminimize", visibleWindows(appTitle).value(0)});
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(appTitle).isEmpty(); }));
+        pause(300);
+    }
+    const QString pictures = QDir(home.path()).filePath("Pictures");
+    runTool("xdotool", {"key", "ctrl+shift+a"});
+    QStringList files;
+    ASSERT_TRUE(waitUntil([&] { return !(files = pngFilesUnder(pictures)).isEmpty(); }));
+    QImage saved;
+    ASSERT_TRUE(waitUntil([&] { return saved.load(files.first()); }));
+    ASSERT_EQ(saved.size(), shown.size());
+    const QImage pixels = plainPixels(saved);
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += pixels.pixel(x, y) != shown.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels that are not the pattern behind the main window";
+    EXPECT_EQ(waitForWindows(1).size(), 1) << "the window comes back with the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowState, FullMonitorCapture, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Minimised" : "Restored"; });
+
+}  // namespace
+}  // namespace velto::e2e

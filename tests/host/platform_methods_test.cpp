@@ -33,6 +33,7 @@ class FakePlatform : public Platform {
 public:
     std::vector<std::string> log;
     bool dropCallbacks = false;
+    bool hiddenBefore = false;  // what "hide" tells of the window
     std::vector<bool> hotkeyResults;
     std::function<void(int32_t)> hotkeyPressed;
     QByteArray grabbed = QByteArray(2 * 1 * 4, '\x7f');
@@ -55,9 +56,9 @@ public:
         log.push_back("outputIndex " + std::to_string(x) + "," + std::to_string(y));
         return 7;
     }
-    void hide(std::function<void()> done) override {
+    void hide(std::function<void(bool)> done) override {
         log.push_back("hide");
-        later([done] { done(); });
+        later([done, settled = hiddenBefore] { done(settled); });
     }
     void cover(const DesktopRect& r, bool activate) override {
         log.push_back("cover " + text(r) + (activate ? " activate" : ""));
@@ -162,7 +163,7 @@ TEST_F(Contract, EveryMethodReadsItsArgumentsWithTheirDefaults) {
         {"foreground", List{1}, {"foreground"}, {}},
         {"outputIndex", Map{{"x", int64_t(0x1'0000'0005)}, {"y", -2}}, {"outputIndex 5,-2"}, 7},
         {"outputIndex", {}, {"outputIndex 0,0"}, 7},
-        {"hide", {}, {"hide"}, {}},
+        {"hide", {}, {"hide"}, false},
         {"cursorMonitor",
          {},
          {"cursorMonitor"},
@@ -286,6 +287,13 @@ TEST_F(Contract, TellsWhenAFlowHasTheWindow) {
     EXPECT_EQ(flow, (std::vector<bool>{true, true, false}));
 }
 
+// The app skips its settle wait on true, so only the platform's word may give it.
+TEST_F(Contract, HideAnswersWhetherTheWindowWasAlreadyOffTheScreen) {
+    EXPECT_EQ(run("hide").first, Value(false));
+    platform.hiddenBefore = true;
+    EXPECT_EQ(run("hide").first, Value(true));
+}
+
 TEST_F(Contract, UnknownMethodsAreNotImplemented) {
     EXPECT_EQ(call("teleport").kind, Reply::Kind::notImplemented);
     EXPECT_EQ(call("").kind, Reply::Kind::notImplemented);
@@ -294,7 +302,7 @@ TEST_F(Contract, UnknownMethodsAreNotImplemented) {
 // A platform that goes away during a wait never calls back; the call still ends, as a failure.
 TEST_F(Contract, AWaitWhoseCallbackIsDroppedEnds) {
     platform.dropCallbacks = true;
-    EXPECT_EQ(run("hide").first, Value());
+    EXPECT_EQ(run("hide").first, Value(false));
     EXPECT_EQ(run("loopbackStart", Map{{"path", "s.wav"}}).first, Value(false));
     EXPECT_EQ(run("saveImage", Map{{"pixels", channel::Bytes(QByteArray(4, 'x'))},
                                    {"w", 1},

@@ -51,10 +51,14 @@ TEST_P(PngRoundTrip, DecodesBackToThePictureFromBothByteOrders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PngRoundTrip,
-    testing::Values(Case{"defaults", {}}, Case{"sub", {1, false, PngFilter::sub, 1}},
-                    Case{"up", {1, false, PngFilter::up, 1}},
-                    Case{"perRowRle", {1, true, PngFilter::perRow, 2}},
-                    Case{"level6FourThreads", {6, false, PngFilter::perRow, 4}}),
+    testing::Values(Case{"defaults", {}},
+                    Case{"zlibBands", {1, false, PngFilter::perRow, 0, Deflater::zlib}},
+                    Case{"zlibSub", {1, false, PngFilter::sub, 1, Deflater::zlib}},
+                    Case{"zlibUp", {1, false, PngFilter::up, 1, Deflater::zlib}},
+                    Case{"zlibPerRowRle", {1, true, PngFilter::perRow, 2, Deflater::zlib}},
+                    Case{"zlibLevel6FourThreads", {6, false, PngFilter::perRow, 4, Deflater::zlib}},
+                    Case{"libdeflateSubOneThread", {1, false, PngFilter::sub, 1}},
+                    Case{"libdeflateLevel12", {12, false, PngFilter::up, 4}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PngEncoder, RgbaAndBgraOfTheSamePictureGiveTheSameFile) {
@@ -67,11 +71,13 @@ TEST(PngEncoder, RgbaAndBgraOfTheSamePictureGiveTheSameFile) {
 }
 
 TEST(PngEncoder, ReusedBuffersServeSmallerAndLargerPictures) {
-    PngEncoder encoder({1, false, PngFilter::perRow, 2});
-    for (const auto& [w, h] : {std::pair{1200, 1000}, {7, 2}, {1500, 1300}}) {
-        const auto bgra = test::makeBgraPicture(w, h, 9);
-        ASSERT_TRUE(encoder.encode(bgra.data(), w, h, false));
-        expectDecodesTo(encoder, bgra, w, h);
+    for (const Deflater deflater : {Deflater::zlib, Deflater::libdeflate}) {
+        PngEncoder encoder({1, false, PngFilter::perRow, 2, deflater});
+        for (const auto& [w, h] : {std::pair{1200, 1000}, {7, 2}, {1500, 1300}}) {
+            const auto bgra = test::makeBgraPicture(w, h, 9);
+            ASSERT_TRUE(encoder.encode(bgra.data(), w, h, false));
+            expectDecodesTo(encoder, bgra, w, h);
+        }
     }
 }
 

@@ -76,7 +76,7 @@ TEST_CASE("Shapes: hide, then uncover hidden or shown; a maximised window comes 
     const RECT before = normalPosition(window.get());
     MainWindowShaper shaper(window.get());
 
-    shaper.hide();
+    CHECK(!shaper.hide());  // it was on the screen: the caller lets the screen settle
     CHECK(!IsWindowVisible(window.get()));
     shaper.cover({0, 0, 640, 480}, false);  // the state from before the hide is kept
     shaper.uncover(false);
@@ -84,6 +84,8 @@ TEST_CASE("Shapes: hide, then uncover hidden or shown; a maximised window comes 
     CHECK(!IsWindowVisible(window.get()));
     CHECK(sameRect(normalPosition(window.get()), before));
     CHECK_EQ(styleOf(window.get()), LONG_PTR(WS_OVERLAPPEDWINDOW));
+    CHECK(shaper.hide());  // already off the screen: nothing to wait for
+    shaper.uncover(false);
 
     // Nothing saved any more: a plain show.
     shaper.uncover(true);

@@ -69,6 +69,26 @@ TEST_P(ScreenGrabberTest, GrabsWhatTheServerShowsAndBlackOffTheScreen) {
     }
 }
 
+// A grab still held (by the editor, the clipboard) is never written over; one let go is reused.
+TEST_P(ScreenGrabberTest, ReusesTheBufferOfAGrabNobodyHolds) {
+    ScreenGrabber grabber(scene.display(), GetParam());
+    const DesktopRect rect{100, 100, 64, 48};
+    const QByteArray held = grabber.grab(rect);
+    const QByteArray asGrabbed(held.constData(), held.size());
+    scene.addWindow(rect, 0x00ff00);
+    QByteArray second = grabber.grab(rect);
+    EXPECT_NE(second.constData(), held.constData());
+    EXPECT_EQ(held, asGrabbed) << "a held grab was written over";
+    EXPECT_EQ(cut(second, rect, rect), scene.plainGrab(rect));
+
+    const void* letGo = second.constData();
+    second = QByteArray();
+    const QByteArray third = grabber.grab(rect);
+    EXPECT_EQ(third.constData(), letGo);
+    EXPECT_EQ(cut(third, rect, rect), scene.plainGrab(rect));
+    EXPECT_NE(grabber.grab(rect).constData(), third.constData()) << "third is still held";
+}
+
 TEST_P(ScreenGrabberTest, FailsCleanlyOffTheScreen) {
     ScreenGrabber grabber(scene.display(), GetParam());
     const DesktopRect off{-500, 2000, 40, 30};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+namespace velto::host {
+
+// Makes the first touch of a new buffer of many megabytes cheap: the kernel is asked for huge
+// pages and to fault the whole range in one call, instead of one fault per 4 KiB page at its
+// first write (which costs far more than the work then done in it). Both are hints: where the
+// system has neither, the buffer is left to ordinary faults.
+void prefaultPages(void* data, size_t size);
+
+}  // namespace velto::host
