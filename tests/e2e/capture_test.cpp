@@ -32,12 +32,7 @@ protected:
     void SetUp() override {
         AppSession::SetUp();
         // Clear of the centred main window, so it never has to be repainted under it.
-        pattern.move(20, 20);
-        pattern.show();
-        ASSERT_TRUE(waitUntil([&] {
-            return pattern.isVisible() &&
-                   geometryOf(patternId()).topLeft() != QPoint(-99999, -99999);
-        }));
+        ASSERT_TRUE(pattern.showMapped({20, 20}));
         start();
         const QStringList windows = waitForWindows(1);
         ASSERT_EQ(windows.size(), 1) << "the main window did not appear";

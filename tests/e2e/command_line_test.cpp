@@ -35,12 +35,7 @@ class CommandLine : public AppSession {
 protected:
     void SetUp() override {
         AppSession::SetUp();
-        pattern.move(20, 20);
-        pattern.show();
-        ASSERT_TRUE(waitUntil([&] {
-            return pattern.isVisible() &&
-                   geometryOf(QString::number(pattern.winId())).topLeft() != QPoint(-99999, -99999);
-        }));
+        ASSERT_TRUE(pattern.showMapped({20, 20}));
         pictures = QDir(home.path()).filePath("Pictures");
         settingsFile = QDir(data.path()).filePath("VELTO CAPTURE/settings.json");
     }

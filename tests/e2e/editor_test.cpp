@@ -22,12 +22,7 @@ class EditorSession : public AppSession {
 protected:
     void SetUp() override {
         AppSession::SetUp();
-        pattern.move(20, 20);
-        pattern.show();
-        ASSERT_TRUE(waitUntil([&] {
-            return pattern.isVisible() &&
-                   geometryOf(QString::number(pattern.winId())).topLeft() != QPoint(-99999, -99999);
-        }));
+        ASSERT_TRUE(pattern.showMapped({20, 20}));
         start();
         const QStringList windows = waitForWindows(1);
         ASSERT_EQ(windows.size(), 1) << "the main window did not appear";

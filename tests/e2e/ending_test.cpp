@@ -1,10 +1,9 @@
 // Ending the whole program from outside: the signals a service manager, a terminal or the end of
 // the session send end it as closing its window does, and a picture copied before the end stays
 // on the clipboard through a clipboard manager.
-#include "app_session.h"
+#include "screen_tools.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,19 +17,6 @@
 
 namespace velto::e2e {
 namespace {
-
-QStringList filesUnder(const QString& folder, const QString& pattern) {
-    QStringList found;
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) found << it.next();
-    return found;
-}
-
-double durationOf(const QString& video) {
-    return runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                               "default=nw=1:nk=1", video})
-        .toDouble();
-}
 
 QByteArray clipboardPng() {
     QProcess xclip;

@@ -1,26 +1,12 @@
 // A recording cut off by a kill of the whole program: the encoder does not go on grabbing the
 // screen for nobody, its segment stays readable, and the next start puts the recording together.
-#include "app_session.h"
+#include "screen_tools.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 namespace velto::e2e {
 namespace {
-
-QStringList filesUnder(const QString& folder, const QString& pattern) {
-    QStringList found;
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) found << it.next();
-    return found;
-}
-
-double durationOf(const QString& video) {
-    const QString out = runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration",
-                                            "-of", "default=nw=1:nk=1", video});
-    return out.toDouble();
-}
 
 class Recovery : public AppSession {
 protected:

@@ -31,6 +31,16 @@ public:
         setFixedSize(image_.size());
     }
 
+    // Shows the window at `at` and waits until the X server has placed it.
+    bool showMapped(QPoint at) {
+        move(at);
+        show();
+        return waitUntil([&] {
+            return isVisible() &&
+                   geometryOf(QString::number(winId())).topLeft() != QPoint(-99999, -99999);
+        });
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
 
@@ -38,11 +48,22 @@ private:
     QImage image_;
 };
 
-inline QStringList pngFilesUnder(const QString& folder) {
+inline QStringList filesUnder(const QString& folder, const QString& pattern) {
     QStringList found;
-    QDirIterator it(folder, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) found << it.next();
     return found;
+}
+
+inline QStringList pngFilesUnder(const QString& folder) {
+    return filesUnder(folder, QStringLiteral("*.png"));
+}
+
+// The length of a video in seconds as ffprobe reads it; 0 when it cannot.
+inline double durationOf(const QString& video) {
+    return runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                               "default=nw=1:nk=1", video})
+        .toDouble();
 }
 
 // Pixels only: the tools tag their PNGs with a colour space, which QImage equality would count.
