@@ -5,7 +5,7 @@
 // The host services and the app run in this process as in the program; the hotkey is sent
 // where the host's hotkey grabber sends it. "On screen" is read from the screen itself by a
 // second X connection on its own thread: the root is painted white, the overlay dims it, and
-// the main window's background is green.
+// the editor is back once the main window's title row shows the colour it had before the hotkey.
 #include "capture_controller.h"
 #include "create_platform.h"
 #include "host_window.h"
@@ -44,8 +44,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
-
-constexpr QRgb green = 0xFF0AC80A;
 
 // Watches one screen pixel from its own X connection and notes when it first passes a test.
 class PixelWatch {
@@ -92,7 +90,6 @@ public:
     bool done() const { return done_; }
     Clock::time_point at() const { return at_; }
 
-private:
     QRgb pixel(QPoint p) {
         auto* img = xcb_get_image_reply(c_,
                                         xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
@@ -107,6 +104,7 @@ private:
         return out;
     }
 
+private:
     xcb_connection_t* c_;
     xcb_window_t root_;
     std::thread thread_;
@@ -119,8 +117,9 @@ bool dimmedWhite(QRgb c) {
     return r > 60 && r < 180 && std::abs(r - g) < 8 && std::abs(r - b) < 8;
 }
 
-bool windowGreen(QRgb c) {
-    return qGreen(c) > 150 && qRed(c) < 80 && qBlue(c) < 80;
+bool sameColour(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 8 && std::abs(qGreen(a) - qGreen(b)) < 8 &&
+           std::abs(qBlue(a) - qBlue(b)) < 8;
 }
 
 struct Stats {
@@ -211,10 +210,6 @@ int main(int argc, char** argv) {
     Ms slept{0};
     CaptureController controller(ControllerOptions{
         .sleep = [&slept](std::chrono::milliseconds w) { return timedSleep(&slept, w); }});
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(green));
-    window.setPalette(palette);
-    window.setAutoFillBackground(true);
     auto* shell = new Shell(controller, &window);
     window.layout()->addWidget(shell);
 
@@ -229,6 +224,11 @@ int main(int argc, char** argv) {
     const QRect normal = window.geometry();
     const QPoint underOverlay(screen.width() / 4, screen.height() * 3 / 4);
     const QPoint inTitleRow(normal.x() + normal.width() / 3, normal.y() + 10);
+    const QRgb titleColour = watch.pixel(inTitleRow);
+    if (sameColour(titleColour, qRgb(255, 255, 255)) || dimmedWhite(titleColour)) {
+        std::fprintf(stderr, "controller_bench: the title row cannot be told from the root\n");
+        return 1;
+    }
 
     // Where the time to the overlay goes: up to the page being built (hide, wait, grab,
     // decode), to the overlay's first frame, and to the overlay on screen (cover, map, paint).
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
         pause(100);
         QWidget* overlay =
             QApplication::focusWidget() ? QApplication::focusWidget() : shell->page();
-        watch.start(inTitleRow, windowGreen);
+        watch.start(inTitleRow, [titleColour](QRgb c) { return sameColour(c, titleColour); });
         const auto confirmed = Clock::now();
         QTest::keyClick(overlay, Qt::Key_Return);
         if (!spin([&] { return watch.done() && controller.stage() == Stage::editor; })) {
