@@ -136,7 +136,8 @@ bool Library::listsPicture(const QString& file) const {
     const QString type = info.suffix().toLower();
     const bool picture = type == QLatin1String("png") || type == QLatin1String("jpg") ||
                          type == QLatin1String("jpeg");
-    return picture && QDir(info.absolutePath()) == QDir(folders_.images);
+    return picture && !info.completeBaseName().isEmpty() &&
+           QDir(info.absolutePath()) == QDir(folders_.images);
 }
 
 QCoro::Task<> Library::deleteCapture(Capture capture) {
