@@ -7,7 +7,6 @@
 #include "record_bar_geometry.h"
 #include "services/image_decoder.h"
 #include "services/library.h"
-#include "services/thumb_store.h"
 #include "settings.h"
 #include "shot_selection.h"
 
@@ -24,16 +23,6 @@
 
 namespace velto {
 namespace {
-
-// The gallery copy of a new screenshot is written before the listing that shows it, so that the
-// gallery never has to read the full picture back from disk.
-QCoro::Task<> keepThumbAndList(QImage picture, QString file) {
-    if (!file.isEmpty()) {
-        QFuture<void> kept = keepThumbOfSaved(std::move(picture), file);
-        co_await kept;
-    }
-    co_await Library::instance().refresh();
-}
 
 QCoro::Task<> timerSleep(std::chrono::milliseconds wait) {
     QTimer timer;
@@ -265,7 +254,8 @@ QCoro::Task<std::optional<QString>> CaptureController::saveImage(const channel::
     }
     if (!file) image = QImage();
     QString saved = file.value_or(QString());
-    runDetached(keepThumbAndList(std::move(image), std::move(saved)), "listing the captures");
+    runDetached(Library::instance().refreshWithThumb(std::move(image), std::move(saved)),
+                "listing the captures");
     co_return file;
 }
 

@@ -4,10 +4,12 @@
 #include "native.h"
 #include "path_probe.h"
 #include "settings.h"
+#include "thumb_store.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velto {
@@ -118,6 +120,24 @@ QString Library::unique(const QString& path) {
         const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem, QString::number(n), ext);
         if (!occupied(candidate)) return candidate;
     }
+}
+
+QCoro::Task<> Library::refreshWithThumb(QImage picture, QString file) {
+    if (listsPicture(file)) {
+        QFuture<void> kept = keepThumbOfSaved(std::move(picture), file);
+        co_await kept;
+    }
+    co_await refresh();
+}
+
+bool Library::listsPicture(const QString& file) const {
+    if (file.isEmpty() || folders_.images.isEmpty()) return false;
+    const QFileInfo info(file);
+    const QString type = info.suffix().toLower();
+    const bool picture = type == QLatin1String("png") || type == QLatin1String("jpg") ||
+                         type == QLatin1String("jpeg");
+    return picture && !info.completeBaseName().isEmpty() &&
+           QDir(info.absolutePath()) == QDir(folders_.images);
 }
 
 QCoro::Task<> Library::deleteCapture(Capture capture) {

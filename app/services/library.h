@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QFuture>
+#include <QImage>
 #include <QObject>
 
 #include <functional>
@@ -54,6 +55,12 @@ public:
     static QString newName(const QString& ext, const QDateTime& at);
     // path when nothing is there, else the first free "name (n).ext" for n = 2, 3, …
     static QString unique(const QString& path);
+    // Keeps the gallery copy of a picture the program has just written to file, when the
+    // gallery lists that file, then lists again: the gallery shows it from the copy and never
+    // reads the full picture back. An empty file only lists again.
+    QCoro::Task<> refreshWithThumb(QImage picture, QString file);
+    // Whether the gallery lists this file: a PNG or JPEG picture right in the images folder.
+    bool listsPicture(const QString& file) const;
     // Deletes the file and, if the file went, its thumbnail; then lists again. Never fails.
     QCoro::Task<> deleteCapture(Capture capture);
 

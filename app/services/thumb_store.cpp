@@ -88,12 +88,13 @@ QImage reduceToThumb(const QImage& picture) {
 }
 
 QFuture<void> keepThumbOfSaved(QImage picture, QString file, QString dir) {
-    if (picture.width() <= thumbWidth || !QFileInfo(file).isFile())
-        return QtFuture::makeReadyFuture();
-    return QtConcurrent::run(
-        [picture = std::move(picture), file = std::move(file), dir = std::move(dir)] {
-            ThumbStore(dir).keep(reduceToThumb(picture), QFileInfo(file));
-        });
+    // The file's size and time are read here, right after its write: a later write to the same
+    // file must not get this picture's copy.
+    const QFileInfo source(file);
+    if (picture.width() <= thumbWidth || !source.isFile()) return QtFuture::makeReadyFuture();
+    return QtConcurrent::run([picture = std::move(picture), source, dir = std::move(dir)] {
+        ThumbStore(dir).keep(reduceToThumb(picture), source);
+    });
 }
 
 }  // namespace velto

@@ -55,8 +55,10 @@ QCoro::Task<bool> sendSave(RgbaPixels px, QString path, bool jpg) {
     }
 }
 
-void refreshLibrary() {
-    runDetached(Library::instance().refresh(), "Library refresh");
+// The gallery lists the written file again, from a reduced copy of the pixels just written
+// when it shows that file.
+void listWritten(const RgbaPixels& px, const QString& path) {
+    runDetached(Library::instance().refreshWithThumb(imageOf(px), path), "listing the captures");
 }
 
 }  // namespace
@@ -69,7 +71,18 @@ EditorOutput::EditorOutput(CaptureController& controller, std::shared_ptr<Editor
       session_(&session),
       dialogParent_(dialogParent),
       dialog_(askSavePath) {
-    prepareRgba(session.current().image.size());
+    connect(&session, &EditorSession::changed, this, &EditorOutput::prepareForPicture);
+    prepareForPicture();
+}
+
+// A crop, or its undo or redo, changes the picture's size: the buffer for the new size is made
+// while the user still looks at the picture, not when they save it.
+void EditorOutput::prepareForPicture() {
+    if (!session_) return;
+    const QSize size = session_->current().image.size();
+    if (size == preparedFor_) return;
+    preparedFor_ = size;
+    prepareRgba(size);
 }
 
 QString EditorOutput::tintoraPath() {
@@ -82,7 +95,8 @@ QCoro::Task<bool> EditorOutput::write(QString path) {
     if (!session_) co_return false;
     RgbaPixels px = rgba(session_->current());
     const bool jpg = isJpegPath(path);
-    const bool ok = co_await sendSave(std::move(px), path, jpg);
+    const bool ok = co_await sendSave(px, path, jpg);
+    if (ok) listWritten(px, path);
     co_return ok;
 }
 
@@ -93,7 +107,6 @@ void EditorOutput::adopt(const QString& path) {
     else
         doc_->file = path;
     if (session_) session_->markSaved();
-    refreshLibrary();
 }
 
 // Writes to path and, on success, makes it the document's file; the failure toast otherwise.

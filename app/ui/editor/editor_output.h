@@ -32,7 +32,8 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> saveAs();
     QCoro::Task<> openInTintora();
-    // Writes the flattened current state as JPEG for a .jpg or .jpeg path, else as PNG.
+    // Writes the flattened current state as JPEG for a .jpg or .jpeg path, else as PNG; once
+    // written, the gallery lists it again (from a reduced copy made of these pixels).
     QCoro::Task<bool> write(QString path);
 
     // Seams: the save dialog's answer, the sibling's store id (none until it is published) and
@@ -47,6 +48,7 @@ private:
     QCoro::Task<bool> writeAndAdopt(QString path);
     void adopt(const QString& path);
     void launchTintora();
+    void prepareForPicture();
 
     CaptureController& controller_;
     std::shared_ptr<EditorDoc> doc_;
@@ -54,6 +56,7 @@ private:
     QPointer<QWidget> dialogParent_;
     SaveDialog dialog_;
     QString storeId_;
+    QSize preparedFor_;
     bool busy_ = false;
 };
 

@@ -25,6 +25,9 @@ struct PixelBuffer {
 struct Spare {
     std::mutex lock;
     std::shared_ptr<PixelBuffer> buffer;
+    // The size last asked for ahead: a warm-up for an older size (a crop undone before its
+    // buffer was ready) must not replace the one the picture needs now.
+    qsizetype wanted = 0;
 
     // Only Spare hands out references, so a count of one cannot grow behind its back.
     bool fits(qsizetype size) const {
@@ -63,19 +66,40 @@ QFuture<void> prepareRgba(QSize size) {
     {
         Spare& s = spare();
         const std::lock_guard hold(s.lock);
+        s.wanted = bytes;
         if (s.fits(bytes)) return QtFuture::makeReadyFuture();
     }
     return QtConcurrent::run([bytes] {
+        Spare& s = spare();
+        {
+            const std::lock_guard hold(s.lock);
+            if (s.wanted != bytes) return;
+        }
         try {
             auto buffer = std::make_shared<PixelBuffer>(bytes);
             std::memset(buffer->bytes.get(), 0, size_t(bytes));  // the page faults, here
-            Spare& s = spare();
             const std::lock_guard hold(s.lock);
-            if (!s.fits(bytes)) s.buffer = std::move(buffer);
+            // A held buffer is only let go of here, never written to.
+            if (s.wanted == bytes && !s.fits(bytes)) s.buffer = std::move(buffer);
         } catch (const std::bad_alloc&) {
             // The first flattening allocates its own buffer then.
         }
     });
+}
+
+bool rgbaReady(QSize size) {
+    Spare& s = spare();
+    const std::lock_guard hold(s.lock);
+    return !size.isEmpty() && s.fits(rgbaSize(size));
+}
+
+QImage imageOf(const RgbaPixels& pixels) {
+    if (pixels.bytes.empty()) return {};
+    return QImage(
+        pixels.bytes.data(), pixels.width, pixels.height, qsizetype(pixels.width) * 4,
+        QImage::Format_RGBA8888_Premultiplied,
+        [](void* held) { delete static_cast<channel::Bytes*>(held); },
+        new channel::Bytes(pixels.bytes));
 }
 
 // Painted straight into the bytes handed on, so the picture is not copied again. QPainter is

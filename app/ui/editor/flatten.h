@@ -25,7 +25,13 @@ QImage render(const Step& step);
 RgbaPixels rgba(const Step& step);
 // Makes and touches, on a worker thread, the buffer the first rgba() of a picture of this size
 // will paint, so that its page faults are not paid while the user waits for a save or a copy.
+// The latest size asked for wins: an earlier warm-up that ends later is dropped.
 QFuture<void> prepareRgba(QSize size);
+// Whether the next rgba() of a picture of this size paints a buffer already made and let go of.
+bool rgbaReady(QSize size);
+// The pixels read in place as an image, holding their buffer until the image's last copy is
+// gone; the image is read-only (writing to it copies the pixels first).
+QImage imageOf(const RgbaPixels& pixels);
 
 // The flattened step cut to crop (picture pixels, left and top used unrounded): a picture of the
 // crop's size rounded half away from zero, transparent where the crop leaves the picture.

@@ -102,6 +102,12 @@ TEST_F(LibraryTest, ListsOnlyFilesWithTheFolderExtensions) {
     QStringList listed = names();
     listed.sort();
     EXPECT_EQ(listed, QStringList({"Shot.PNG", "b.jpg", "clip.MP4", "link.png", "photo.JPEG"}));
+    // Asked about one written file, the library agrees with its listing.
+    for (const QString name : {"Shot.PNG", "photo.JPEG", "b.jpg", "link.png", "clip.mov",
+                               "notes.txt", ".png", "in-images.mp4", "album.png/inner.png"})
+        EXPECT_EQ(library.listsPicture(images + "/" + name), listed.contains(name))
+            << name.toStdString();
+    EXPECT_FALSE(library.listsPicture(videos + "/still.png"));
     const auto clip = std::find_if(library.items().begin(), library.items().end(),
                                    [](const Capture& c) { return c.isVideo(); });
     ASSERT_NE(clip, library.items().end());

@@ -6,6 +6,7 @@
 #include "ui/editor/outline_fill.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,18 @@ TEST(BandPainter, PreparingABufferLeavesHeldPixelsAlone) {
     const RgbaPixels other = rgba(Step{pattern(240, 300), {}});
     EXPECT_NE(other.bytes.data(), held.bytes.data());
     EXPECT_EQ(std::memcmp(held.bytes.data(), heldBytes.constData(), heldBytes.size()), 0);
+}
+
+// A warm-up for a size no longer wanted (a crop undone at once) that ends late does not replace
+// the buffer for the size wanted now.
+TEST(BandPainter, TheSizePreparedLastWins) {
+    const QSize now(240, 300), earlier(3840, 2160);
+    prepareRgba(now).waitForFinished();
+    prepareRgba(earlier);
+    prepareRgba(now);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(rgbaReady(now));
+    EXPECT_FALSE(rgbaReady(earlier));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "capture_controller.h"
 #include "services/library.h"
 #include "services/shell_open.h"
+#include "services/thumb_store.h"
 #include "settings.h"
 #include "ui/editor/action_button.h"
 #include "ui/editor/color_swatch.h"
@@ -13,14 +14,17 @@
 #include "ui/editor/editor_output.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/editor_toolbar.h"
+#include "ui/editor/flatten.h"
 #include "ui/editor/text_entry.h"
 #include "ui/editor/tool_button.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -62,8 +66,9 @@ protected:
     }
 
     // An editor in a window of the given width, shown, with the dialog answering `answer`.
-    Editor& open(std::optional<QString> file = std::nullopt, QSize window = {1000, 700}) {
-        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    Editor& open(std::optional<QString> file = std::nullopt, QSize window = {1000, 700},
+                 QSize picture = {400, 300}) {
+        QImage image(picture, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         doc = std::make_shared<EditorDoc>(EditorDoc{image, file});
         editor = std::make_unique<Editor>(c, doc, nullptr);
@@ -192,6 +197,25 @@ TEST_F(EditorTest, EscapeAndEnterDuringACrop) {
     EXPECT_EQ(editor->session().history().size(), 2);
 }
 
+// The buffer a save paints follows the picture's size through a crop, its undo and its redo,
+// so that the first save after them does not pay for a fresh one.
+TEST_F(EditorTest, TheSaveBufferFollowsCropUndoAndRedo) {
+    const QSize whole(400, 300), cropped(100, 70);
+    open();
+    editor->toolbar()->toolButton(5)->click();
+    drag({50, 50}, {150, 120});
+    keys(QKeySequence(Qt::Key_Return));
+    ASSERT_EQ(editor->session().current().image.size(), cropped);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(rgbaReady(cropped));
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(rgbaReady(whole));
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(rgbaReady(cropped));
+}
+
 // A held key repeats: only Undo and Redo act on the repeats.
 TEST_F(EditorTest, HeldSaveOpensOneDialog) {
     open();
@@ -314,6 +338,33 @@ TEST_F(EditorTest, AFailedWriteKeepsFileAndDirty) {
     keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     settle();
     EXPECT_TRUE(toasts.empty());
+}
+
+// Saving over a capture keeps the gallery's reduced copy of the pixels just written, so the
+// gallery does not read the full picture back; a file the gallery does not list gets none. The
+// scripted host writes nothing: the file keeps its black pixels, the copy shows the white ones.
+TEST_F(EditorTest, SavingACaptureKeepsTheGallerysReducedCopy) {
+    ASSERT_TRUE(QDir().mkpath(Library::instance().images()));
+    const QString capture = QDir(Library::instance().images()).filePath("capture.png");
+    const QString elsewhere = dir.filePath("elsewhere.png");
+    QImage black(1200, 600, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    ASSERT_TRUE(black.save(capture) && black.save(elsewhere));
+
+    open(capture, {1000, 700}, {1200, 600});
+    keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    settle();
+    QThreadPool::globalInstance()->waitForDone();
+    const QImage kept = ThumbStore().find(QFileInfo(capture));
+    ASSERT_EQ(kept.size(), QSize(thumbWidth, 230));
+    EXPECT_GT(qGray(kept.pixel(230, 115)), 250);
+
+    answer = SaveChoice{elsewhere, false};
+    keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    settle();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(*lastSave().at("path").asString(), elsewhere);
+    EXPECT_TRUE(ThumbStore().find(QFileInfo(elsewhere)).isNull());
 }
 
 TEST_F(EditorTest, TintoraWithUnsavedChangesWritesAFreshPngAndStartsTheSibling) {
