@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cstring>
 #include <optional>
 
 namespace velto::e2e {
@@ -112,10 +113,18 @@ inline void drag(QPoint from, QPoint to, int steps = 2) {
 inline std::optional<QPoint> findImage(const QImage& whole, const QImage& part) {
     const QImage w = plainPixels(whole);
     const QImage p = plainPixels(part);
+    // Row by row in place: a screen has many pixels like the part's first one (a dark theme and
+    // a pattern starting black), and copying a candidate for each of them takes minutes under
+    // the sanitizers.
+    const auto rowAt = [&](int x, int y, int row) {
+        return std::memcmp(w.constScanLine(y + row) + x * 4, p.constScanLine(row),
+                           size_t(p.width()) * 4) == 0;
+    };
     for (int y = 0; y + p.height() <= w.height(); ++y)
         for (int x = 0; x + p.width() <= w.width(); ++x) {
-            if (w.pixel(x, y) != p.pixel(0, 0)) continue;
-            if (w.copy(x, y, p.width(), p.height()) == p) return QPoint(x, y);
+            int row = 0;
+            while (row < p.height() && rowAt(x, y, row)) ++row;
+            if (row == p.height()) return QPoint(x, y);
         }
     return std::nullopt;
 }
