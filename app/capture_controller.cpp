@@ -10,7 +10,6 @@
 #include "settings.h"
 #include "shot_selection.h"
 
-#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QGuiApplication>

@@ -119,8 +119,8 @@ std::shared_ptr<ScreenCapture::Surface> ScreenCapture::surfaceFor(int32_t w, int
     return surface;
 }
 
-CaptureResult ScreenCapture::captureCursorMonitor(HWND mainWindow) {
-    CaptureResult result;
+ScreenGrab ScreenCapture::captureCursorMonitor(HWND mainWindow) {
+    ScreenGrab result;
     result.monitor = cursorMonitorRect();
     const DesktopRect& r = result.monitor.rect;
     const size_t size = size_t(std::max(r.w, 0)) * size_t(std::max(r.h, 0)) * 4;

@@ -10,18 +10,6 @@
 
 namespace velto::host::win32 {
 
-// A grab of the monitor under the pointer, with the windows shown on it.
-struct CaptureResult {
-    MonitorInfo monitor;
-    // The pointer after the grab, relative to the monitor's top-left.
-    int32_t cx = 0;
-    int32_t cy = 0;
-    // w × h × 4 bytes, rows from the top, B,G,R,A with A = 255; kept alive by its keepAlive.
-    PixelView pixels;
-    // Four values per window (left, top, right, bottom relative to the monitor), front to back.
-    std::vector<int32_t> windows;
-};
-
 // The whole monitor under the pointer (the nearest one when the pointer is on none) and its scale.
 MonitorInfo cursorMonitorRect();
 
@@ -37,7 +25,7 @@ public:
 
     // Copies the monitor through GDI, layered windows included, and lists the visible top-level
     // windows on it except mainWindow. When the screen cannot be copied, the pixels are black.
-    CaptureResult captureCursorMonitor(HWND mainWindow);
+    ScreenGrab captureCursorMonitor(HWND mainWindow);
 
 private:
     struct Surface;

@@ -38,10 +38,7 @@ public:
     }
     ~Win32Platform() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-    ScreenGrab capture() override {
-        CaptureResult grab = screen_.captureCursorMonitor(window_);
-        return {grab.monitor, grab.cx, grab.cy, std::move(grab.pixels), std::move(grab.windows)};
-    }
+    ScreenGrab capture() override { return screen_.captureCursorMonitor(window_); }
     MonitorInfo cursorMonitor() override { return cursorMonitorRect(); }
     int32_t outputIndex(int32_t x, int32_t y) override { return outputIndexAt(x, y); }
 

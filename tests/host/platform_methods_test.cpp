@@ -138,14 +138,16 @@ protected:
 
 using Log = std::vector<std::string>;
 
+// A call, what the platform is then asked, and the reply.
+struct Case {
+    const char* method;
+    Value argument;
+    Log asked;
+    Value reply;
+};
+
 TEST_F(Contract, EveryMethodReadsItsArgumentsWithTheirDefaults) {
     const Value bytes16 = channel::Bytes(QByteArray(16, '\x01'));
-    struct Case {
-        const char* method;
-        Value argument;
-        Log asked;
-        Value reply;
-    };
     const Case cases[] = {
         {"cover", Map{{"x", -5}, {"y", 6}, {"w", 7}, {"h", 8}}, {"cover -5,6,7,8 activate"}, {}},
         {"cover", Map{{"w", 1}, {"h", 1}, {"activate", false}}, {"cover 0,0,1,1"}, {}},
@@ -229,12 +231,6 @@ TEST_F(Contract, HotkeysAnswerOnePerCompleteTripleAndPressesReachTheApp) {
 // error.
 TEST_F(Contract, HostileArgumentsAreRefused) {
     const Value px16 = channel::Bytes(QByteArray(16, '\x01'));
-    struct Case {
-        const char* method;
-        Value argument;
-        Log asked;
-        Value reply;
-    };
     const Case cases[] = {
         {"cover", {}, {}, {}},
         {"cover", Map{{"w", -5}, {"h", 10}}, {}, {}},

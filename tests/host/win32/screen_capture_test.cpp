@@ -11,7 +11,7 @@
 namespace velto::host::win32 {
 namespace {
 
-bool pixelIs(const CaptureResult& grab, int x, int y, COLORREF colour) {
+bool pixelIs(const ScreenGrab& grab, int x, int y, COLORREF colour) {
     const size_t at = (size_t(y) * size_t(grab.monitor.rect.w) + size_t(x)) * 4;
     const uint8_t* p = grab.pixels.data + at;
     return p[0] == GetBValue(colour) && p[1] == GetGValue(colour) && p[2] == GetRValue(colour) &&
@@ -46,7 +46,7 @@ TEST_CASE("Screen: a GDI grab holds a known window's pixels, the list holds the 
     REQUIRE(SetCursorPos(150, 140));
 
     ScreenCapture screen;
-    CaptureResult grab = screen.captureCursorMonitor(main.get());
+    ScreenGrab grab = screen.captureCursorMonitor(main.get());
     REQUIRE(grab.pixels.size == size_t(grab.monitor.rect.w) * size_t(grab.monitor.rect.h) * 4);
     CHECK(pixelIs(grab, 101, 121, RGB(229, 57, 53)));
     CHECK(pixelIs(grab, 298, 258, RGB(229, 57, 53)));
@@ -60,14 +60,14 @@ TEST_CASE("Screen: a GDI grab holds a known window's pixels, the list holds the 
     CHECK(grab.windows.size() % 4 == 0);
 
     // The bitmap is used again only once nobody holds its pixels, and shows the screen anew.
-    CaptureResult held = screen.captureCursorMonitor(main.get());
+    ScreenGrab held = screen.captureCursorMonitor(main.get());
     CHECK(held.pixels.data != grab.pixels.data);
     const uint8_t* heldPixels = held.pixels.data;
     grab = {};
     held = {};
     red.reset();
     test::pumpMessages(300);
-    const CaptureResult again = screen.captureCursorMonitor(main.get());
+    const ScreenGrab again = screen.captureCursorMonitor(main.get());
     CHECK(again.pixels.data == heldPixels);
     CHECK(!pixelIs(again, 150, 150, RGB(229, 57, 53)));
     CHECK(pixelIs(again, 500, 200, RGB(20, 200, 90)));

@@ -51,6 +51,14 @@ protected:
 class MixedDpi : public ::testing::TestWithParam<QPoint> {
 protected:
     QRect onServer() const { return serverGeometry(display, nativeId(window)); }
+    // Shows the test window, frameless and 400 × 300, at the test's position.
+    bool showAtParam() {
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        window.resize(400, 300);
+        window.move(GetParam());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
     // Waits until the window is at `expected` on the server; describes where it is otherwise.
     ::testing::AssertionResult reaches(const QRect& expected) {
         if (test::waitUntil([&] { return onServer() == expected; }))
@@ -68,11 +76,7 @@ protected:
 // under the pointer, then the record bar's rectangle, then the window back where it was.
 TEST_P(MixedDpi, CoversExactlyAndComesBackInPlace) {
     ASSERT_TRUE(display.ok()) << "needs an X server";
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.resize(400, 300);
-    window.move(GetParam());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showAtParam());
     const QRect home = GetParam().x() < rightMonitor.x() ? leftMonitor : rightMonitor;
     ASSERT_TRUE(test::waitUntil([&] { return home.contains(onServer().topLeft()); }))
         << text(onServer());
@@ -94,11 +98,7 @@ TEST_P(MixedDpi, CoversExactlyAndComesBackInPlace) {
 // whether the window manager moved it or the toolkit did.
 TEST_P(MixedDpi, BarMovedToTheOtherMonitorStaysWhereDropped) {
     ASSERT_TRUE(display.ok()) << "needs an X server";
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.resize(400, 300);
-    window.move(GetParam());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showAtParam());
     const QRect bar(leftMonitor.x() + 330, 10, 300, 56);
     velto::test::waitFor(shaper.hide());
     shaper.cover(bar, false);
