@@ -40,6 +40,19 @@ protected:
         const QPoint centre(f.width() - maximizeFromRight, 20);
         return windowImage(mainWindow()).copy(QRect(centre - QPoint(10, 10), QSize(20, 20)));
     }
+    // The middle button once it has stopped changing: a picture taken while the window repaints
+    // after a maximise is no reference for the glyph.
+    static QImage settledMaximizeButton() {
+        QImage last = maximizeButton();
+        waitUntil([&] {
+            pause(150);
+            const QImage now = maximizeButton();
+            const bool settled = now == last;
+            last = now;
+            return settled;
+        });
+        return last;
+    }
 
     // The band at the window's left where the side bar's column stands while open, below the
     // title bar.
@@ -94,12 +107,12 @@ TEST_F(WindowFrame, TitleBarMovesMaximisesAndRestoresAndTheEdgeWidens) {
         << xy(moved.topLeft() - before.topLeft()).toStdString();
     EXPECT_EQ(moved.size(), before.size());
 
-    const QImage normalButton = maximizeButton();
+    const QImage normalButton = settledMaximizeButton();
     moveMouse(moved.topLeft() + titleDragPoint);
     runTool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(waitUntil([] { return frame() == QRect(0, 0, 1920, 1080); }))
         << "not maximised to the work area";
-    const QImage maximisedButton = maximizeButton();
+    const QImage maximisedButton = settledMaximizeButton();
     EXPECT_NE(maximisedButton, normalButton) << "the middle button did not change";
 
     moveMouse(QPoint(0, 0) + titleDragPoint);
