@@ -1,9 +1,9 @@
 #include "capture_app.h"
 
-#include "app_theme.h"
-#include "settings.h"
-#include "ui/shell.h"
-#include "ui/velto_update_check.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
+#include "ui/apps/velto_update_check.h"
+#include "ui/shell/shell.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,13 +1,13 @@
 #include "main.h"
 
 #include "capture_app.h"
-#include "capture_controller.h"
-#include "detached_flow.h"
-#include "hotkey_table.h"
+#include "flows/capture_controller.h"
+#include "flows/detached_flow.h"
+#include "flows/hotkey_table.h"
+#include "flows/window_placement.h"
 #include "native.h"
 #include "services/library.h"
-#include "settings.h"
-#include "window_placement.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bytes.h"
-#include "launch_request.h"
+#include "flows/launch_request.h"
 #include "method_channel.h"
 #include "services/monitor.h"
 #include "services/shot.h"

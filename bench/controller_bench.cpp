@@ -6,18 +6,18 @@
 // where the host's hotkey grabber sends it. "On screen" is read from the screen itself by a
 // second X connection on its own thread: the root is painted white, the overlay dims it, and
 // the editor is back once the main window's title row shows the colour it had before the hotkey.
-#include "capture_controller.h"
 #include "create_platform.h"
+#include "flows/capture_controller.h"
+#include "flows/hotkey_table.h"
+#include "flows/window_placement.h"
 #include "host_window.h"
-#include "hotkey_table.h"
 #include "messenger.h"
 #include "native.h"
 #include "native_bridge.h"
 #include "platform_methods.h"
 #include "services/library.h"
-#include "settings.h"
-#include "ui/shell.h"
-#include "window_placement.h"
+#include "settings/settings.h"
+#include "ui/shell/shell.h"
 
 #include <QApplication>
 #include <QCoroTimer>

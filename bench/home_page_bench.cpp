@@ -7,15 +7,15 @@
 // with the gallery's reader and with the toolkit's general one. VELTO_BENCH_RUNS sets the number
 // of openings (5).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include "capture_controller.h"
+#include "flows/capture_controller.h"
 #include "services/library.h"
 #include "services/thumb_store.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "ui/home/gallery_grid.h"
+#include "ui/home/home_page.h"
 #include "ui/home/thumb.h"
 #include "ui/home/thumb_cache.h"
 #include "ui/home/thumb_picture.h"
-#include "ui/home_page.h"
 
 #include <QApplication>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "settings.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "capture_item.h"
 
-#include "data_dir.h"
+#include "settings/data_dir.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "library.h"
 
-#include "detached_flow.h"
+#include "flows/detached_flow.h"
 #include "native.h"
 #include "path_probe.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "thumb_store.h"
 
 #include <QCoroFuture>

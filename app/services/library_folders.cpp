@@ -1,7 +1,7 @@
 #include "library_folders.h"
 
-#include "data_dir.h"
 #include "path_probe.h"
+#include "settings/data_dir.h"
 
 namespace velto {
 namespace {

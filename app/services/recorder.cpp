@@ -1,13 +1,13 @@
 #include "recorder.h"
 
-#include "data_dir.h"
 #include "ffmpeg_path.h"
 #include "library.h"
 #include "microphone_list.h"
 #include "native.h"
 #include "recording_assembly.h"
 #include "recording_recovery.h"
-#include "settings.h"
+#include "settings/data_dir.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #include "thumb_store.h"
 
-#include "data_dir.h"
+#include "settings/data_dir.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The settings file as read at start-up: any bytes give valid values, and the file written from
 // them reads back to the same values.
-#include "settings_file.h"
+#include "settings/settings_file.h"
 
 #include <cstdint>
 #include <cstdlib>

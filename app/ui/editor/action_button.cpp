@@ -1,6 +1,6 @@
 #include "ui/editor/action_button.h"
 
-#include "app_theme.h"
+#include "theme/app_theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/editor/color_swatch.h"
 
-#include "app_theme.h"
+#include "theme/app_theme.h"
 
 #include <QPainter>
 

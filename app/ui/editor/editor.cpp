@@ -1,16 +1,16 @@
 #include "ui/editor/editor.h"
 
-#include "app_theme.h"
-#include "capture_controller.h"
-#include "detached_flow.h"
+#include "flows/capture_controller.h"
+#include "flows/detached_flow.h"
 #include "services/shell_open.h"
-#include "settings.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_output.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/editor_toolbar.h"
 #include "ui/editor/text_entry.h"
-#include "ui/icon_font.h"
+#include "ui/widgets/icon_font.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ui/editor/editor_canvas.h"
 
-#include "app_theme.h"
+#include "theme/app_theme.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/text_entry.h"
 

@@ -1,11 +1,11 @@
 #include "ui/editor/editor_output.h"
 
-#include "capture_controller.h"
-#include "detached_flow.h"
+#include "flows/capture_controller.h"
+#include "flows/detached_flow.h"
 #include "native.h"
 #include "services/library.h"
 #include "services/shell_open.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/flatten.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor_doc.h"
+#include "flows/editor_doc.h"
 #include "ui/editor/save_dialog.h"
 
 #include <QCoroTask>

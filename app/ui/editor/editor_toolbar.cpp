@@ -1,7 +1,7 @@
 #include "ui/editor/editor_toolbar.h"
 
-#include "app_theme.h"
-#include "settings.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
 #include "ui/editor/action_button.h"
 #include "ui/editor/color_swatch.h"
 #include "ui/editor/editor_session.h"

@@ -1,6 +1,6 @@
 #include "ui/editor/save_dialog.h"
 
-#include "settings.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFileDialog>

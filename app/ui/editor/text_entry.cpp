@@ -1,7 +1,7 @@
 #include "ui/editor/text_entry.h"
 
-#include "app_theme.h"
-#include "settings.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

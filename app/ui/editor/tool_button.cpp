@@ -1,6 +1,6 @@
 #include "ui/editor/tool_button.h"
 
-#include "app_theme.h"
+#include "theme/app_theme.h"
 
 #include <QPainter>
 

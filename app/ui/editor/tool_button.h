@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/icon_font.h"
+#include "ui/widgets/icon_font.h"
 
 #include <QAbstractButton>
 

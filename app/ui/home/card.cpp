@@ -1,10 +1,10 @@
 #include "card.h"
 
-#include "app_theme.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "start_button.h"
 #include "text.h"
-#include "ui/overlay_style.h"
+#include "theme/app_theme.h"
+#include "ui/widgets/overlay_style.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -1,9 +1,9 @@
 #include "empty_gallery.h"
 
-#include "app_theme.h"
-#include "settings.h"
-#include "ui/icon_font.h"
-#include "ui/overlay_style.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
+#include "ui/widgets/icon_font.h"
+#include "ui/widgets/overlay_style.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #include "sound_row.h"
 
-#include "app_theme.h"
 #include "flow_layout.h"
-#include "settings.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
 #include "toggle.h"
-#include "ui/overlay_style.h"
+#include "ui/widgets/overlay_style.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

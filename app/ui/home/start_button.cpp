@@ -1,8 +1,8 @@
 #include "start_button.h"
 
-#include "app_theme.h"
-#include "settings.h"
-#include "ui/overlay_style.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
+#include "ui/widgets/overlay_style.h"
 
 #include <QPainter>
 

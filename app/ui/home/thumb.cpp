@@ -1,14 +1,14 @@
 #include "thumb.h"
 
-#include "app_theme.h"
 #include "delete_dialog.h"
-#include "detached_flow.h"
+#include "flows/detached_flow.h"
 #include "services/library.h"
 #include "services/shell_open.h"
-#include "settings.h"
+#include "settings/settings.h"
+#include "theme/app_theme.h"
 #include "thumb_cache.h"
-#include "ui/icon_font.h"
-#include "ui/overlay_style.h"
+#include "ui/widgets/icon_font.h"
+#include "ui/widgets/overlay_style.h"
 #include "when_label.h"
 
 #include <QContextMenuEvent>

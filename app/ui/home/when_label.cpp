@@ -1,6 +1,6 @@
 #include "when_label.h"
 
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace velto::home {
 

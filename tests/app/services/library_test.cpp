@@ -1,7 +1,7 @@
 #include "services/library.h"
 
-#include "data_dir.h"
-#include "settings.h"
+#include "settings/data_dir.h"
+#include "settings/settings.h"
 #include "support/wait_for.h"
 
 #include "qt_printers.h"

@@ -1,6 +1,5 @@
 // Real recordings: ffmpeg capturing the X display the environment names, PulseAudio for the
 // microphone, and the assembly of the pieces into the final video.
-#include "data_dir.h"
 #include "recorder_test_support.h"
 #include "services/capture_item.h"
 #include "services/ffmpeg_profile.h"
@@ -10,7 +9,8 @@
 #include "services/microphone_list.h"
 #include "services/recorder.h"
 #include "services/recording_assembly.h"
-#include "settings.h"
+#include "settings/data_dir.h"
+#include "settings/settings.h"
 #include "support/wait_for.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "services/library.h"
 #include "services/linux_ffmpeg_profile.h"
 #include "services/windows_ffmpeg_profile.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "support/wait_for.h"
 
 #include <QDir>

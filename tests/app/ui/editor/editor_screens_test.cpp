@@ -3,10 +3,10 @@
 // VELTO_EDITOR_SCREENS names the folder to write to.
 #include "ui/editor/editor.h"
 
-#include "app/controller_host.h"
-#include "app_theme.h"
-#include "capture_controller.h"
-#include "settings.h"
+#include "flows/capture_controller.h"
+#include "settings/settings.h"
+#include "tests/app/flows/controller_host.h"
+#include "theme/app_theme.h"
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/editor_toolbar.h"

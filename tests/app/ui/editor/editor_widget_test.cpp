@@ -2,12 +2,12 @@
 // context menu, and the outputs against a scripted host with the save dialog's answer injected.
 #include "ui/editor/editor.h"
 
-#include "app/controller_host.h"
-#include "capture_controller.h"
+#include "flows/capture_controller.h"
 #include "services/library.h"
 #include "services/shell_open.h"
 #include "services/thumb_store.h"
-#include "settings.h"
+#include "settings/settings.h"
+#include "tests/app/flows/controller_host.h"
 #include "ui/editor/action_button.h"
 #include "ui/editor/color_swatch.h"
 #include "ui/editor/editor_canvas.h"

@@ -1,0 +1,136 @@
+#include "shell.h"
+
+#include "flows/detached_flow.h"
+#include "popup_dismissal.h"
+#include "toast_strip.h"
+#include "ui/editor/editor.h"
+#include "ui/home/home_page.h"
+#include "ui/record_bar/record_bar.h"
+#include "ui/side_bar/sidebar.h"
+#include "ui/title_bar/settings_dialog.h"
+#include "ui/title_bar/title_bar.h"
+#include "window_frame_controls.h"
+
+#include <QFileInfo>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace velto {
+
+bool showsColumn(Stage stage) {
+    return stage == Stage::home || stage == Stage::editor;
+}
+
+QString shellTitle(const CaptureController& c) {
+    if (c.stage() != Stage::editor) return {};
+    const auto& doc = c.doc();
+    if (!doc || !doc->file) return QStringLiteral("Capture");
+    return QFileInfo(*doc->file).fileName();
+}
+
+Shell::Shell(CaptureController& c, QWidget* parent, SelectPageFactory selectPage)
+    : QWidget(parent), c_(c), selectPage_(std::move(selectPage)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    column_ = buildColumn();
+    layout->addWidget(column_);
+    toasts_ = new ToastStrip(*this);
+    connect(&c_, &CaptureController::changed, this, &Shell::refresh);
+    // A flow about to hide the window must not run under a menu or a dialog of a page: one
+    // would block the overlay, and the page under it may be gone when it returns.
+    connect(&c_, &CaptureController::aboutToHide, this, &dismissPopupsAndDialogs);
+    connect(&c_, &CaptureController::toasts, this, &Shell::showToast, Qt::QueuedConnection);
+    refresh();
+}
+
+// The title bar, the side bar and the frame controls live as long as the window; only the page
+// beside the side bar changes. Ctrl+N belongs to the column: it acts only while the focus is
+// inside it, so neither the overlay nor the record bar knows it.
+QWidget* Shell::buildColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    titleBar_ = new TitleBar(column);
+    connect(titleBar_, &TitleBar::newRequested, this,
+            [this] { runDetached(c_.newImage(), "screenshot"); });
+    connect(titleBar_, &TitleBar::homeRequested, this, [this] { c_.goHome(); });
+    connect(titleBar_, &TitleBar::settingsRequested, this, &Shell::openSettings);
+    layout->addWidget(titleBar_);
+    pageSlot_ = new QHBoxLayout;
+    pageSlot_->setContentsMargins(0, 0, 0, 0);
+    pageSlot_->setSpacing(0);
+    pageSlot_->addWidget(new SideBarFrame(column));
+    layout->addLayout(pageSlot_, 1);
+    new WindowFrameControls(column, titleBar_->dragArea());
+    auto* newShot = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), column);
+    newShot->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(newShot, &QShortcut::activated, this,
+            [this] { runDetached(c_.newImage(), "screenshot"); });
+    return column;
+}
+
+Shell::PageKey Shell::currentKey() const {
+    switch (c_.stage()) {
+        case Stage::select:
+            return {Stage::select, c_.shotImage().cacheKey()};
+        case Stage::editor:
+            return {Stage::editor, qint64(reinterpret_cast<quintptr>(c_.doc().get()))};
+        default:
+            return {c_.stage(), 0};
+    }
+}
+
+// Every notification updates what the column shows in place; only a new key builds a page. The
+// old page may be running the signal that changed the stage: it goes once that is over.
+void Shell::refresh() {
+    const Stage stage = c_.stage();
+    titleBar_->setTitle(shellTitle(c_));
+    titleBar_->setHomeAvailable(stage == Stage::editor);
+    toasts_->setAllowed(showsColumn(stage));
+    const PageKey key = currentKey();
+    if (key_ == key) return;
+    key_ = key;
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+    }
+    page_ = buildPage();
+    if (showsColumn(stage))
+        pageSlot_->addWidget(page_, 1);
+    else
+        layout()->addWidget(page_);
+    column_->setVisible(showsColumn(stage));
+    page_->show();
+    if (QWidget* toast = toasts_->current()) toast->raise();
+}
+
+QWidget* Shell::buildPage() {
+    switch (c_.stage()) {
+        case Stage::select:
+            return selectPage_(c_, this);
+        case Stage::recording:
+            return new RecordBar(c_, this);
+        case Stage::editor:
+            if (const auto& doc = c_.doc()) return new Editor(c_, doc, column_);
+            [[fallthrough]];
+        case Stage::home:
+            break;
+    }
+    return new HomePage(c_, column_);
+}
+
+// The dialog runs its own event loop; a flow started meanwhile rejects it before hiding the
+// window.
+void Shell::openSettings() {
+    auto* dialog = new SettingsDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+}
+
+void Shell::showToast(const QString& message, const std::optional<QString>& path) {
+    toasts_->show(message, path);
+}
+
+}  // namespace velto

@@ -1,0 +1,738 @@
+// The capture controller's flows against a scripted host on the native channel and a recorder
+// driven by a scripted stand-in for ffmpeg: the stage transitions, the guards, selections,
+// toasts, and failures.
+#include "flows/capture_controller.h"
+
+#include "app/services/recorder_test_support.h"
+#include "controller_host.h"
+#include "flows/hotkey_table.h"
+#include "native.h"
+#include "services/library.h"
+#include "services/linux_ffmpeg_profile.h"
+#include "settings/settings.h"
+#include "support/wait_for.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+
+void PrintTo(Stage s, std::ostream* os) {
+    static const char* const names[] = {"home", "select", "editor", "recording"};
+    *os << names[int(s)];
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using channel::Map;
+using channel::Value;
+using test::spinUntil;
+
+// Reports a frame, waits for "q", then writes its output: serves segments and assembly alike.
+const char* const recordBody = R"(echo "frame=    1 fps=0.0 q=0.0 size=       0kB" >&2
+read -r -n1 _
+head -c 5000 /dev/zero > "$out")";
+
+enum class Encoder {
+    counting,     // a countdown long enough to stop in it
+    missing,      // no ffmpeg: the recording fails after a short countdown
+    recording,    // records and saves
+    unassembled,  // records, but putting the pieces together fails
+};
+
+struct Toast {
+    QString message;
+    std::optional<QString> path;
+    QStringList callsBefore;  // the host calls made when it was published
+};
+
+class ControllerTest : public ::testing::Test {
+public:
+    ControllerTest() {
+        Settings::instance().update({.lang = "en",
+                                     .mode = ShotMode::rect,
+                                     .delay = 0,
+                                     .videoFull = false,
+                                     .mic = false,
+                                     .micDevice = "",
+                                     .sysAudio = false,
+                                     .autoCopy = true,
+                                     .autoSave = true});
+        Library::instance().setFolders({folders.filePath("Pictures"), folders.filePath("Videos")});
+        host.answer("capture", test::shotReply(1920, 0, 300, 100));
+        host.answer("cursorMonitor", test::monitorReply(1920, 0, 2880, 1620, 1.5));
+        host.answer("copyImage", true);
+        host.answer("saveImage", true);
+    }
+    ~ControllerTest() override {
+        if (!c) return;
+        if (c->stage() == Stage::recording) test::waitFor(c->stopVideo());
+        EXPECT_TRUE(spinUntil([&] { return !c->busy() && !c->stopping(); }, 5s));
+        EXPECT_EQ(c->recorder().state(), RecState::idle);
+        for (qint64 pid : stub ? stub->pids() : std::vector<qint64>())
+            EXPECT_FALSE(test::processAlive(pid)) << "an encoder outlived the test: " << pid;
+    }
+
+    CaptureController& make(Encoder encoder = Encoder::counting) {
+        RecorderOptions r{QString(), std::make_shared<LinuxFfmpegProfile>(":0"),
+                          folders.filePath("rec"), 300ms, 10ms};
+        if (encoder == Encoder::counting) r.countdownStep = 5s;
+        if (encoder == Encoder::missing) r.ffmpeg = folders.filePath("no-ffmpeg");
+        if (encoder == Encoder::recording) stub = std::make_unique<test::FfmpegStub>(recordBody);
+        if (encoder == Encoder::unassembled)
+            stub = std::make_unique<test::FfmpegStub>(
+                QStringLiteral("if [[ \"$*\" == *faststart* ]]; then exit 1; fi\n") + recordBody);
+        if (stub) r.ffmpeg = stub->path();
+        c = std::make_unique<CaptureController>(ControllerOptions{
+            .recorder = r, .sleep = sleeps.sleeper(), .overlayWait = 10s, .monitors = [this] {
+                return monitors;
+            }});
+        QObject::connect(c.get(), &CaptureController::changed, c.get(), [this] {
+            if (c->stage() == Stage::select && paintOverlay)
+                QMetaObject::invokeMethod(
+                    c.get(), [this] { c->overlayPainted(); }, Qt::QueuedConnection);
+        });
+        QObject::connect(c.get(), &CaptureController::toasts, c.get(),
+                         [this](const QString& m, const std::optional<QString>& p) {
+                             toasts.push_back({m, p, host.methods()});
+                         });
+        return *c;
+    }
+
+    void run(QCoro::Task<> flow) { test::waitFor(std::move(flow)); }
+
+    QString writePicture(const QString& name, QSize size = {40, 30}) {
+        const QString path = folders.filePath(name);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(path);
+        return path;
+    }
+    void enterEditor() {
+        run(c->openImage(writePicture("doc.png")));
+        ASSERT_EQ(c->stage(), Stage::editor);
+    }
+    void enterSelect(bool video) {
+        Settings::instance().update({.mode = ShotMode::rect, .videoFull = false});
+        run(video ? c->newVideo() : c->newImage());
+        ASSERT_EQ(c->stage(), Stage::select);
+    }
+    void enterRecording() {
+        Settings::instance().update({.videoFull = true});
+        run(c->newVideo());
+        ASSERT_EQ(c->stage(), Stage::recording);
+    }
+    Map argument(const QString& method) const { return *host.last(method).argument.asMap(); }
+
+    test::ControllerHost host;
+    test::SleepLog sleeps;
+    QTemporaryDir folders;
+    bool paintOverlay = true;
+    std::unique_ptr<test::FfmpegStub> stub;
+    std::vector<Monitor> monitors;  // the desktop's monitors: none unless a test adds some
+    std::unique_ptr<CaptureController> c;
+    std::vector<Toast> toasts;
+};
+
+Map area(int x, int y, int w, int h) {
+    return Map{{"x", x}, {"y", y}, {"w", w}, {"h", h}};
+}
+
+Map with(Map m, const char* key, Value v) {
+    m.insert_or_assign(key, std::move(v));
+    return m;
+}
+
+// ---- Stage transitions -------------------------------------------------------------------------
+
+enum class DocAfter { kept, replaced, dropped };
+
+struct TransitionCase {
+    const char* name;
+    bool fromEditor;
+    Encoder encoder;
+    std::function<void(ControllerTest&)> act;
+    Stage to;
+    DocAfter doc;
+};
+
+void PrintTo(const TransitionCase& t, std::ostream* os) {
+    *os << t.name;
+}
+
+class StageTransitions : public ControllerTest,
+                         public ::testing::WithParamInterface<TransitionCase> {};
+
+TEST_P(StageTransitions, LeadToTheirStage) {
+    const TransitionCase& t = GetParam();
+    make(t.encoder);
+    if (t.fromEditor) enterEditor();
+    const std::shared_ptr<EditorDoc> before = c->doc();
+    t.act(*this);
+    EXPECT_EQ(c->stage(), t.to);
+    switch (t.doc) {
+        case DocAfter::kept:
+            EXPECT_EQ(c->doc(), before);
+            break;
+        case DocAfter::replaced:
+            ASSERT_TRUE(c->doc());
+            EXPECT_NE(c->doc(), before);
+            break;
+        case DocAfter::dropped:
+            EXPECT_FALSE(c->doc());
+            break;
+    }
+    if (t.to != Stage::select) {
+        EXPECT_FALSE(c->shot()) << "the shot goes with the overlay";
+    }
+}
+
+void fullScreenshot(ControllerTest& f) {
+    Settings::instance().update({.mode = ShotMode::full});
+    f.run(f.c->newImage());
+}
+void screenshotIn(ShotMode mode, ControllerTest& f) {
+    Settings::instance().update({.mode = mode});
+    f.run(f.c->newImage());
+}
+void regionRecording(ControllerTest& f) {
+    Settings::instance().update({.videoFull = false});
+    f.run(f.c->newVideo());
+    EXPECT_TRUE(f.c->selectingVideo());
+}
+void confirmScreenshot(ControllerTest& f) {
+    f.enterSelect(false);
+    f.run(f.c->selected(QRectF(10, 10, 50, 40)));
+}
+void confirmRecording(ControllerTest& f) {
+    f.enterSelect(true);
+    f.run(f.c->selected(QRectF(10, 10, 50, 40)));
+}
+void confirmTiny(ControllerTest& f) {
+    f.enterSelect(false);
+    f.run(f.c->selected(QRectF(5, 5, 1.4, 40)));
+}
+void cancel(ControllerTest& f) {
+    f.enterSelect(true);
+    f.run(f.c->cancelSelect());
+}
+void stop(ControllerTest& f) {
+    f.enterRecording();
+    f.run(f.c->stopVideo());
+}
+void recorderFails(ControllerTest& f) {
+    f.enterRecording();
+    EXPECT_TRUE(spinUntil([&] { return f.c->stage() != Stage::recording; }, 5s));
+}
+void openOther(ControllerTest& f) {
+    f.run(f.c->openImage(f.writePicture("other.png")));
+}
+
+const TransitionCase transitionCases[] = {
+    {"FullScreenshotFromHome", false, Encoder::counting, fullScreenshot, Stage::editor,
+     DocAfter::replaced},
+    {"FullScreenshotFromEditor", true, Encoder::counting, fullScreenshot, Stage::editor,
+     DocAfter::replaced},
+    {"RectScreenshotFromHome", false, Encoder::counting,
+     [](ControllerTest& f) { screenshotIn(ShotMode::rect, f); }, Stage::select, DocAfter::kept},
+    {"WindowScreenshotFromEditor", true, Encoder::counting,
+     [](ControllerTest& f) { screenshotIn(ShotMode::window, f); }, Stage::select, DocAfter::kept},
+    {"FullMonitorRecordingFromHome", false, Encoder::counting,
+     [](ControllerTest& f) { f.enterRecording(); }, Stage::recording, DocAfter::kept},
+    {"FullMonitorRecordingFromEditor", true, Encoder::counting,
+     [](ControllerTest& f) { f.enterRecording(); }, Stage::recording, DocAfter::kept},
+    {"RegionRecordingFromHome", false, Encoder::counting, regionRecording, Stage::select,
+     DocAfter::kept},
+    {"RegionRecordingFromEditor", true, Encoder::counting, regionRecording, Stage::select,
+     DocAfter::kept},
+    {"ConfirmedScreenshotFromHome", false, Encoder::counting, confirmScreenshot, Stage::editor,
+     DocAfter::replaced},
+    {"ConfirmedScreenshotFromEditor", true, Encoder::counting, confirmScreenshot, Stage::editor,
+     DocAfter::replaced},
+    {"ConfirmedRecordingFromEditor", true, Encoder::counting, confirmRecording, Stage::recording,
+     DocAfter::kept},
+    {"TinySelectionFromHome", false, Encoder::counting, confirmTiny, Stage::home, DocAfter::kept},
+    {"TinySelectionFromEditor", true, Encoder::counting, confirmTiny, Stage::editor,
+     DocAfter::kept},
+    {"CancelFromHome", false, Encoder::counting, cancel, Stage::home, DocAfter::kept},
+    {"CancelFromEditor", true, Encoder::counting, cancel, Stage::editor, DocAfter::kept},
+    {"StopFromHome", false, Encoder::counting, stop, Stage::home, DocAfter::kept},
+    {"StopFromEditor", true, Encoder::counting, stop, Stage::editor, DocAfter::kept},
+    {"RecorderFailureFromHome", false, Encoder::missing, recorderFails, Stage::home,
+     DocAfter::kept},
+    {"RecorderFailureFromEditor", true, Encoder::missing, recorderFails, Stage::editor,
+     DocAfter::kept},
+    {"GoHome", true, Encoder::counting, [](ControllerTest& f) { f.c->goHome(); }, Stage::home,
+     DocAfter::dropped},
+    {"OpenImageFromHome", false, Encoder::counting, openOther, Stage::editor, DocAfter::replaced},
+    {"OpenImageFromEditor", true, Encoder::counting, openOther, Stage::editor, DocAfter::replaced},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, StageTransitions, ::testing::ValuesIn(transitionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Screenshot flow ---------------------------------------------------------------------------
+
+TEST_F(ControllerTest, FullScreenshotCopiesSavesAndOpensTheEditorWithoutOverlay) {
+    make();
+    Settings::instance().update({.mode = ShotMode::full, .delay = 3});
+    run(c->newImage());
+    EXPECT_EQ(host.methods(),
+              QStringList({"hide", "capture", "copyImage", "saveImage", "uncover"}));
+    EXPECT_EQ(sleeps.requested, std::vector{3180ms});
+    const QString saved = *argument("saveImage").at("path").asString();
+    EXPECT_EQ(QFileInfo(saved).dir().path(), Library::instance().images());
+    ASSERT_TRUE(c->doc());
+    EXPECT_EQ(c->doc()->file, saved);
+    EXPECT_EQ(c->doc()->image.size(), QSize(300, 100));
+    EXPECT_EQ(argument("copyImage").at("pixels"), argument("saveImage").at("pixels"));
+    EXPECT_EQ(argument("uncover"), Map({{"show", true}}));
+    EXPECT_FALSE(c->busy());
+}
+
+// The screen is given time to settle after "hide" unless the host tells that the window was not
+// on it; the delay the user chose is waited either way.
+TEST_F(ControllerTest, TheSettleWaitIsSkippedOnlyWhenTheHostSaysTheWindowWasNotShown) {
+    struct Case {
+        Value hideReply;
+        int delay;
+        std::vector<std::chrono::milliseconds> sleeps;
+    };
+    const Case cases[] = {
+        {Value(), 0, {180ms}},  {false, 0, {180ms}}, {true, 0, {}},
+        {Value(), 3, {3180ms}}, {true, 3, {3000ms}}, {Value(1), 0, {180ms}},
+    };
+    make();
+    for (const Case& k : cases) {
+        host.answer("hide", k.hideReply);
+        Settings::instance().update({.mode = ShotMode::full, .delay = k.delay});
+        sleeps.requested.clear();
+        run(c->newImage());
+        EXPECT_EQ(sleeps.requested, k.sleeps) << &k - cases;
+        EXPECT_EQ(host.count("capture"), &k - cases + 1) << "captured anyway";
+    }
+}
+
+TEST_F(ControllerTest, TheWindowCoversTheMonitorOnlyAfterTheOverlayWasDrawn) {
+    make();
+    paintOverlay = false;
+    bool done = false;
+    auto flow = [&]() -> QCoro::Task<> {
+        co_await c->newImage();
+        done = true;
+    };
+    auto running = flow();
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::select; }, 5s));
+    EXPECT_FALSE(c->shotImage().isNull());
+    EXPECT_FALSE(c->selectingVideo());
+    QTest::qWait(50);
+    EXPECT_EQ(host.count("cover"), 0);
+    EXPECT_TRUE(c->busy());
+    c->overlayPainted();
+    ASSERT_TRUE(spinUntil([&] { return done; }, 5s));
+    EXPECT_EQ(host.methods(), QStringList({"hide", "capture", "cover"}));
+    EXPECT_EQ(argument("cover"), with(area(1920, 0, 300, 100), "activate", true));
+    EXPECT_EQ(sleeps.requested, std::vector{180ms});
+    EXPECT_FALSE(c->busy());
+}
+
+TEST_F(ControllerTest, EdgesAreRoundedBeforeTheWidthIsTaken) {
+    make();
+    enterSelect(false);
+    run(c->selected(QRectF(QPointF(0.4, 10), QPointF(200.6, 60.5))));
+    ASSERT_EQ(c->stage(), Stage::editor);
+    const QImage& picture = c->doc()->image;
+    ASSERT_EQ(picture.size(), QSize(201, 51));
+    // The crop starts at shot pixel (0, 10): compare with the scripted picture.
+    const Shot whole(test::shotReply(1920, 0, 300, 100));
+    const QImage all(reinterpret_cast<const uchar*>(whole.pixels().data()), 300, 100,
+                     QImage::Format_RGB32);
+    EXPECT_EQ(picture.copy(), all.copy(0, 10, 201, 51));
+    EXPECT_EQ(*argument("copyImage").at("w").asInteger(), 201);
+}
+
+TEST_F(ControllerTest, SelectionsUnderTwoPixelsAfterRoundingAndClippingCancel) {
+    make();
+    for (const QRectF& rect :
+         {QRectF(5, 5, 1.4, 40), QRectF(5, 5, 40, 1.49), QRectF(299, 10, 50, 50),
+          QRectF(-80, -80, 40, 40), QRectF(qQNaN(), 0, 10, 10)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4")
+                         .arg(rect.x())
+                         .arg(rect.y())
+                         .arg(rect.width())
+                         .arg(rect.height())
+                         .toStdString());
+        enterSelect(false);
+        host.calls.clear();
+        run(c->selected(rect));
+        EXPECT_EQ(c->stage(), Stage::home);
+        EXPECT_EQ(host.methods(), QStringList({"uncover"}));
+        EXPECT_FALSE(c->shot());
+    }
+}
+
+struct ToastCase {
+    const char* lang;
+    bool autoCopy, autoSave;
+    Value copyAnswer, saveAnswer;  // none: an error reply
+    std::optional<QString> message;
+    bool withPath;
+};
+
+TEST_F(ControllerTest, ScreenshotToastsNameWhatHappenedInBothLanguages) {
+    const Value error;
+    const ToastCase cases[] = {
+        {"fr", true, true, true, true, "Capture copiée et enregistrée", true},
+        {"en", true, true, true, true, "Screenshot copied and saved", true},
+        {"fr", true, false, true, true, "Capture copiée", false},
+        {"en", true, false, true, true, "Screenshot copied", false},
+        {"fr", false, true, true, true, "Capture enregistrée", true},
+        {"en", false, true, true, true, "Screenshot saved", true},
+        {"fr", false, false, true, true, std::nullopt, false},
+        {"en", false, false, true, true, std::nullopt, false},
+        // A failed save leaves the document without a file.
+        {"fr", true, true, true, false, "Capture copiée", false},
+        {"en", true, true, true, false, "Screenshot copied", false},
+        {"en", false, true, true, false, std::nullopt, false},
+        {"en", true, true, true, error, "Screenshot copied", false},
+        // A clipboard that did not take the picture is not reported as copied.
+        {"fr", true, true, false, true, "Capture enregistrée", true},
+        {"en", true, false, false, true, std::nullopt, false},
+        {"en", true, false, error, true, std::nullopt, false},
+    };
+    make();
+    Settings::instance().update({.mode = ShotMode::full});
+    for (const ToastCase& t : cases) {
+        SCOPED_TRACE(::testing::Message() << t.lang << " copy " << t.autoCopy << " save "
+                                          << t.autoSave << " row " << (&t - cases));
+        Settings::instance().update(
+            {.lang = t.lang, .autoCopy = t.autoCopy, .autoSave = t.autoSave});
+        t.copyAnswer.isNull() ? host.fail("copyImage") : host.answer("copyImage", t.copyAnswer);
+        t.saveAnswer.isNull() ? host.fail("saveImage") : host.answer("saveImage", t.saveAnswer);
+        toasts.clear();
+        host.calls.clear();
+        run(c->newImage());
+        ASSERT_EQ(c->stage(), Stage::editor);
+        EXPECT_EQ(host.count("copyImage"), t.autoCopy ? 1 : 0);
+        EXPECT_EQ(host.count("saveImage"), t.autoSave ? 1 : 0);
+        const std::optional<QString> file = c->doc()->file;
+        EXPECT_EQ(file.has_value(), t.withPath);
+        if (!t.message) {
+            EXPECT_TRUE(toasts.empty());
+            continue;
+        }
+        ASSERT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts[0].message, *t.message);
+        EXPECT_EQ(toasts[0].path, file);
+        EXPECT_EQ(toasts[0].callsBefore.last(), "uncover") << "shown once the window is back";
+    }
+}
+
+TEST_F(ControllerTest, AnUnreadableImageOnlyToasts) {
+    make();
+    enterEditor();
+    const auto doc = c->doc();
+    QFile broken(folders.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    for (const char* lang : {"fr", "en"}) {
+        Settings::instance().update({.lang = lang});
+        run(c->openImage(broken.fileName()));
+        run(c->openImage(folders.filePath("missing.png")));
+    }
+    ASSERT_EQ(toasts.size(), 4u);
+    EXPECT_EQ(toasts[0].message, "Image illisible");
+    EXPECT_EQ(toasts[3].message, "Unreadable image");
+    EXPECT_FALSE(toasts[3].path);
+    EXPECT_EQ(c->doc(), doc);
+    EXPECT_EQ(c->stage(), Stage::editor);
+}
+
+// ---- Guards ------------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, HotkeysDuringTheDelayOrOverTheOverlayDoNothing) {
+    make();
+    Settings::instance().update({.mode = ShotMode::rect, .delay = 5});
+    sleeps.held = true;
+    host.press(screenshotHotkey);
+    ASSERT_TRUE(spinUntil([&] { return sleeps.requested.size() == 1; }, 5s));
+    EXPECT_EQ(sleeps.requested[0], 5180ms);
+    for (int id : {screenshotHotkey, printScreenHotkey, recordingHotkey}) host.press(id);
+    QTest::qWait(50);
+    sleeps.held = false;
+    sleeps.release();
+    ASSERT_TRUE(spinUntil([&] { return !c->busy(); }, 5s));
+    ASSERT_EQ(c->stage(), Stage::select);
+    for (int id : {int(screenshotHotkey), int(printScreenHotkey), int(recordingHotkey), 7})
+        host.press(id);
+    QTest::qWait(50);
+    EXPECT_EQ(host.methods(), QStringList({"hide", "capture", "cover"}));
+    EXPECT_EQ(sleeps.requested.size(), 1u);
+}
+
+TEST_F(ControllerTest, WhileRecordingOnlyTheRecordingHotkeyActsAndItStops) {
+    make();
+    Settings::instance().update({.videoFull = true});
+    host.press(recordingHotkey);
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::recording && !c->busy(); }, 5s));
+    ASSERT_EQ(c->recorder().state(), RecState::countdown);
+    host.calls.clear();
+    host.press(printScreenHotkey);
+    host.press(screenshotHotkey);
+    QTest::qWait(50);
+    EXPECT_TRUE(host.calls.empty());
+    host.press(recordingHotkey);
+    host.press(recordingHotkey);
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::home && !c->stopping(); }, 5s));
+    QTest::qWait(50);
+    EXPECT_EQ(host.methods(), QStringList({"frame-off", "exclude", "uncover"}))
+        << "the second press found a stop under way";
+    EXPECT_TRUE(toasts.empty()) << "stopped during the countdown";
+}
+
+TEST_F(ControllerTest, HotkeysFromHomeStartTheirFlow) {
+    make();
+    Settings::instance().update({.mode = ShotMode::full});
+    host.press(printScreenHotkey);
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor && !c->busy(); }, 5s));
+    c->goHome();
+    Settings::instance().update({.videoFull = false});
+    host.press(recordingHotkey);
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::select && !c->busy(); }, 5s));
+    EXPECT_TRUE(c->selectingVideo());
+}
+
+// ---- Requests of a start of the program ------------------------------------------------------
+
+TEST_F(ControllerTest, ALaunchedScreenshotTakesItsOwnModeAndDelayAndLeavesTheSettings) {
+    make();
+    Settings::instance().update({.mode = ShotMode::rect, .delay = 5});
+    host.launch(Map{{"action", "screenshot"}, {"mode", "full"}, {"delay", 0}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor && !c->busy(); }, 5s));
+    EXPECT_EQ(sleeps.requested, std::vector{180ms});
+    EXPECT_EQ(host.count("cover"), 0) << "no overlay in full mode";
+    EXPECT_EQ(Settings::instance().mode(), ShotMode::rect);
+    EXPECT_EQ(Settings::instance().delay(), 5);
+
+    c->goHome();
+    host.launch(Map{{"action", "screenshot"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::select && !c->busy(); }, 5s))
+        << "the settings' mode";
+    EXPECT_EQ(sleeps.requested.back(), 5180ms) << "the settings' delay";
+}
+
+// A picture opens where the gallery could open one; the requests of a recording act as its
+// hotkey, and requests the app cannot read do nothing.
+TEST_F(ControllerTest, LaunchedPicturesOpenOnlyOutsideAFlow) {
+    make();
+    Settings::instance().update({.videoFull = true});
+    const QString first = writePicture("first.png");
+    host.launch(Map{{"action", "open"}, {"file", first}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor; }, 5s));
+    ASSERT_TRUE(c->doc());
+    EXPECT_EQ(c->doc()->file, first);
+
+    host.launch(Map{{"action", "record"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::recording && !c->busy(); }, 5s));
+    const auto doc = c->doc();
+    host.calls.clear();
+    for (const Value& request : {Value(Map{{"action", "open"}, {"file", writePicture("b.png")}}),
+                                 Value(Map{{"action", "screenshot"}}),
+                                 Value(Map{{"action", "screenshot"}, {"mode", "wide"}}),
+                                 Value(Map{{"action", "erase"}}), Value("record")})
+        host.launch(request);
+    QTest::qWait(50);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(c->doc(), doc);
+    EXPECT_EQ(c->stage(), Stage::recording);
+
+    host.launch(Map{{"action", "record"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor && !c->stopping(); }, 5s))
+        << "a second request stops the recording";
+    EXPECT_EQ(c->doc(), doc);
+}
+
+// ---- Recording ---------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, FullMonitorRecordingHasNoRingAndTheBarAtTheTopCentre) {
+    make();
+    enterRecording();
+    EXPECT_EQ(host.methods(), QStringList({"hide", "cursorMonitor", "exclude", "cover"}));
+    EXPECT_EQ(sleeps.requested, std::vector{180ms});
+    EXPECT_EQ(argument("exclude"), Map({{"on", true}}));
+    // Monitor 2880 × 1620 at (1920, 0), scale 1.5: a 450 × 84 bar 15 below the top.
+    EXPECT_EQ(argument("cover"), with(area(1920 + 1215, 15, 450, 84), "activate", false));
+}
+
+TEST_F(ControllerTest, WithASecondMonitorTheBarOfAFullRecordingGoesThere) {
+    monitors = {Monitor(test::monitorReply(1920, 0, 2880, 1620, 1.5)),
+                Monitor(test::monitorReply(0, 0, 1920, 1080))};
+    make();
+    enterRecording();
+    EXPECT_EQ(argument("cover"), with(area(810, 10, 300, 56), "activate", false));
+}
+
+TEST_F(ControllerTest, ARegionIsOutlinedAndTheWholeShotCountsAsFull) {
+    make();
+    host.answer("capture", test::shotReply(-1280, 200, 1280, 720, 1.5));
+    enterSelect(true);
+    run(c->selected(QRectF(100.2, 300, 400, 200)));
+    EXPECT_EQ(host.methods().mid(3), QStringList({"exclude", "frame", "cover"}));
+    EXPECT_EQ(argument("frame"), with(with(area(-1180, 500, 400, 200), "t", 5), "show", true));
+    EXPECT_EQ(argument("cover"), with(area(-1205, 401, 450, 84), "activate", false));
+    run(c->stopVideo());
+
+    host.calls.clear();
+    enterSelect(true);
+    run(c->selected(QRectF(0, 0, 1280, 720)));
+    EXPECT_EQ(host.methods(), QStringList({"hide", "capture", "cover", "exclude", "cover"}));
+    EXPECT_EQ(argument("cover"), with(area(-1280 + 415, 215, 450, 84), "activate", false));
+}
+
+TEST_F(ControllerTest, AStoppedRecordingToastsItsVideo) {
+    make(Encoder::recording);
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+    run(c->stopVideo());
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message, "Video saved");
+    ASSERT_TRUE(toasts[0].path);
+    EXPECT_TRUE(QFileInfo(*toasts[0].path).isFile());
+    EXPECT_EQ(toasts[0].callsBefore.mid(4), QStringList({"frame-off", "exclude", "uncover"}));
+}
+
+// Ending the program: the recording is saved as a stop saves it, but the window is not brought
+// back, nothing is toasted, and no hotkey or flow starts anything afterwards.
+TEST_F(ControllerTest, EndingTheProgramSavesTheRecordingAndStartsNothingMore) {
+    make(Encoder::recording);
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+    host.calls.clear();
+    run(c->endForExit());
+    EXPECT_EQ(c->recorder().state(), RecState::idle);
+    QDirIterator videos(folders.filePath("Videos"), {"*.mp4"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    EXPECT_TRUE(videos.hasNext()) << "the recording was not saved";
+    EXPECT_EQ(host.methods(), QStringList({"frame-off"}));
+    EXPECT_TRUE(toasts.empty());
+
+    for (int id : {screenshotHotkey, printScreenHotkey, recordingHotkey}) host.press(id);
+    run(c->newImage());
+    run(c->newVideo());
+    QTest::qWait(50);
+    EXPECT_EQ(host.methods(), QStringList({"frame-off"}));
+}
+
+TEST_F(ControllerTest, EndingTheProgramDuringTheCountdownCancelsIt) {
+    make();
+    enterRecording();
+    ASSERT_EQ(c->recorder().state(), RecState::countdown);
+    run(c->endForExit());
+    EXPECT_EQ(c->recorder().state(), RecState::idle);
+    EXPECT_FALSE(QFileInfo::exists(folders.filePath("rec")));
+}
+
+// Fault mended: a host that fails to remove the ring or the exclusion does not leave the window
+// shrunk to the bar.
+TEST_F(ControllerTest, AStopBringsTheWindowBackEvenWhenTheHostFailsToTidyUp) {
+    make(Encoder::recording);
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+    host.fail("frame");
+    host.fail("exclude");
+    run(c->stopVideo());
+    EXPECT_EQ(c->stage(), Stage::home);
+    EXPECT_EQ(host.methods().last(), "uncover");
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message, "Video saved");
+}
+
+// Fault mended: the pieces of a recording that could not be saved are kept aside, and the
+// toast offers to show them.
+TEST_F(ControllerTest, AFailedAssemblyToastsTheFolderHoldingThePieces) {
+    make(Encoder::unassembled);
+    Settings::instance().update({.lang = "fr"});
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+    run(c->stopVideo());
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message, "La vidéo n'a pas pu être enregistrée.");
+    ASSERT_TRUE(toasts[0].path);
+    EXPECT_TRUE(QFileInfo::exists(*toasts[0].path + "/seg0.mp4"));
+    EXPECT_EQ(c->stage(), Stage::home);
+}
+
+TEST_F(ControllerTest, ARecorderFailureBecomesOneToastOnceTheWindowIsBack) {
+    make(Encoder::missing);
+    enterEditor();
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return !toasts.empty(); }, 5s));
+    QTest::qWait(50);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message, "ffmpeg was not found.");
+    EXPECT_FALSE(toasts[0].path);
+    EXPECT_EQ(toasts[0].callsBefore.mid(4), QStringList({"frame-off", "exclude", "uncover"}));
+    EXPECT_EQ(c->stage(), Stage::editor);
+    EXPECT_FALSE(c->recorder().error()) << "taken by the controller";
+    run(c->stopVideo());
+    EXPECT_EQ(toasts.size(), 1u) << "nothing left to stop";
+}
+
+// ---- Failures ----------------------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    const char* failing;
+    std::function<void(ControllerTest&)> setUp;
+    bool video;
+    QStringList calls;
+};
+
+// Fault mended: a flow that fails after hiding the window brings it back before its error goes
+// on; still no toast.
+TEST_F(ControllerTest, AFailedFlowBringsTheWindowBackAndPassesTheErrorOn) {
+    const auto mode = [](ShotMode m) {
+        return [m](ControllerTest&) { Settings::instance().update({.mode = m}); };
+    };
+    const auto full = [](ControllerTest&) { Settings::instance().update({.videoFull = true}); };
+    const FailureCase cases[] = {
+        {"capture", "capture", mode(ShotMode::full), false, {"hide", "capture", "uncover"}},
+        {"hide", "hide", mode(ShotMode::full), false, {"hide", "uncover"}},
+        {"cover", "cover", mode(ShotMode::rect), false, {"hide", "capture", "cover", "uncover"}},
+        {"monitor", "cursorMonitor", full, true, {"hide", "cursorMonitor", "uncover"}},
+        {"bar",
+         "cover",
+         full,
+         true,
+         {"hide", "cursorMonitor", "exclude", "cover", "frame-off", "exclude", "uncover"}},
+    };
+    make();
+    enterEditor();
+    const auto doc = c->doc();
+    for (const FailureCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        t.setUp(*this);
+        const channel::Reply kept = host.replies.count(t.failing) ? host.replies.at(t.failing)
+                                                                  : channel::Reply::success({});
+        host.fail(t.failing);
+        host.calls.clear();
+        EXPECT_THROW(run(t.video ? c->newVideo() : c->newImage()), NativeError);
+        host.replies.insert_or_assign(t.failing, kept);
+        EXPECT_EQ(host.methods(), t.calls);
+        EXPECT_EQ(c->stage(), Stage::editor);
+        EXPECT_EQ(c->doc(), doc);
+        EXPECT_FALSE(c->busy());
+        EXPECT_FALSE(c->shot());
+        EXPECT_TRUE(toasts.empty());
+    }
+}
+
+}  // namespace
+}  // namespace velto

@@ -1,0 +1,154 @@
+#include "settings/settings.h"
+#include "services/duration_text.h"
+#include "settings/data_dir.h"
+#include "settings/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+SettingsValues loaded(const QByteArray& file) {
+    SettingsValues v;
+    v.lang = "en";
+    applySettingsFile(v, file);
+    return v;
+}
+
+TEST(SettingsFile, AppliesValidKeysAndIgnoresTheRest) {
+    struct Case {
+        const char* file;
+        std::function<bool(const SettingsValues&)> check;
+    };
+    const std::vector<Case> cases{
+        {R"({"lang":"fr"})", [](auto& v) { return v.lang == "fr"; }},
+        {R"({"lang":"de"})", [](auto& v) { return v.lang == "en"; }},
+        {R"({"accent":"gold"})", [](auto& v) { return v.accent == "caramel"; }},
+        {R"({"accent":"teal"})", [](auto& v) { return v.accent == "teal"; }},
+        {R"({"delay":4})", [](auto& v) { return v.delay == 0; }},
+        {R"({"delay":10})", [](auto& v) { return v.delay == 10; }},
+        {R"({"mode":"full"})", [](auto& v) { return v.mode == ShotMode::full; }},
+        {R"({"mode":"Full"})", [](auto& v) { return v.mode == ShotMode::rect; }},
+        {R"({"micDevice":null})", [](auto& v) { return v.micDevice.isEmpty(); }},
+        {R"({"micDevice":"Micro (USB) « 2 »"})",
+         [](auto& v) { return v.micDevice == "Micro (USB) « 2 »"; }},
+        // A string is not a boolean, whatever it says: the default (dark) stays.
+        {R"({"dark":"false"})", [](auto& v) { return v.dark; }},
+        {R"({"dark":false,"sidebar":false})", [](auto& v) { return !v.dark && !v.sidebar; }},
+        {R"([{"dark":false}])", [](auto& v) { return v == loaded("{}"); }},
+        {"{\"lang\":\"fr\",\"accent\":\"te\xff\"}", [](auto& v) { return v.lang == "en"; }},
+        {R"({"lang":"fr",)", [](auto& v) { return v.lang == "en"; }},
+        // A whole-number delay written as a real stops reading: later keys keep their defaults.
+        {R"({"dark":false,"delay":3.0,"autoSave":false})",
+         [](auto& v) { return !v.dark && v.delay == 0 && v.autoSave; }},
+        {R"({"delay":4.0,"autoSave":false})", [](auto& v) { return !v.autoSave; }},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(c.check(loaded(c.file))) << c.file;
+}
+
+TEST(SettingsFile, WritesEveryKeyInOrderWithoutWhiteSpace) {
+    SettingsValues v;
+    v.lang = "fr";
+    EXPECT_EQ(
+        settingsFileText(v),
+        R"({"lang":"fr","accent":"caramel","sidebar":true,"dark":true,"mode":"rect","delay":0,)"
+        R"("videoFull":false,"mic":false,"micDevice":"","sysAudio":true,"autoCopy":true,"autoSave":true})");
+    v.micDevice = "Micro « é »";
+    v.mode = ShotMode::window;
+    SettingsValues back;
+    applySettingsFile(back, settingsFileText(v));
+    EXPECT_EQ(back, v);
+}
+
+class SettingsStore : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath("nested/VELTO CAPTURE/settings.json");
+};
+
+TEST_F(SettingsStore, MissingFileKeepsDefaults) {
+    Settings s(file);
+    s.load();
+    EXPECT_EQ(s.lang(), systemLang());
+    EXPECT_EQ(s.accent(), "caramel");
+    EXPECT_EQ(s.color(), QColor(0xB0, 0x7B, 0x52));
+    EXPECT_TRUE(s.autoSave());
+}
+
+TEST_F(SettingsStore, UpdateNotifiesAtOnceAndWritesTheWholeStateOnce) {
+    Settings s(file);
+    QSignalSpy spy(&s, &Settings::changed);
+    s.update({.dark = false});
+    s.update({.accent = QString("violet"), .delay = 5});
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_FALSE(QFile::exists(file)) << "the write waits for the event loop";
+    QCoreApplication::processEvents();
+    Settings reread(file);
+    reread.load();
+    EXPECT_EQ(reread.values(), s.values());
+    EXPECT_EQ(readAll(file).count(':'), 12);
+}
+
+TEST_F(SettingsStore, SaveReplacesTheFileWhole) {
+    Settings s(file);
+    s.update({.micDevice = QString(5000, QChar('m'))});
+    s.flush();
+    s.update({.micDevice = QString("short")});
+    s.flush();
+    EXPECT_TRUE(readAll(file).endsWith(R"("autoSave":true})"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 1)
+        << "no temporary file stays behind";
+}
+
+TEST_F(SettingsStore, UnwritableFolderIsSilentAndMemoryStays) {
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    Settings s(dir.filePath("blocker/settings.json"));
+    s.update({.lang = QString("fr")});
+    s.flush();
+    EXPECT_EQ(s.lang(), "fr");
+}
+
+TEST_F(SettingsStore, UnknownAccentInMemoryReadsAsCaramel) {
+    Settings s(file);
+    s.update({.accent = QString("gold")});
+    EXPECT_EQ(s.color(), QColor(0xB0, 0x7B, 0x52));
+    s.update({.accent = QString("teal")});
+    EXPECT_EQ(s.color(), QColor(0x00, 0xA3, 0xA3));
+}
+
+TEST(DurationText, FormatsMinutesAndHours) {
+    const std::vector<std::pair<std::chrono::milliseconds, const char*>> cases{
+        {0ms, "0:00"},    {5s, "0:05"},       {59900ms, "0:59"},  {754s, "12:34"},
+        {3599s, "59:59"}, {3600s, "1:00:00"}, {3723s, "1:02:03"}, {-5s, "0:00"},
+    };
+    for (const auto& [d, text] : cases) EXPECT_EQ(fmtDuration(d), text) << d.count();
+}
+
+TEST(DataDir, FollowsTheEnvironment) {
+    const QByteArray appdata = qgetenv("APPDATA"), xdg = qgetenv("XDG_DATA_HOME");
+    qputenv("APPDATA", "/a");
+    qputenv("XDG_DATA_HOME", "/x");
+    EXPECT_EQ(dataDir(), "/a/VELTO CAPTURE");
+    qunsetenv("APPDATA");
+    EXPECT_EQ(dataDir(), "/x/VELTO CAPTURE");
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(dataDir(), QDir::homePath() + "/.local/share/VELTO CAPTURE");
+    if (!appdata.isNull()) qputenv("APPDATA", appdata);
+    if (!xdg.isNull()) qputenv("XDG_DATA_HOME", xdg);
+}
+
+}  // namespace
+}  // namespace velto

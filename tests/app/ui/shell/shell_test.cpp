@@ -1,0 +1,355 @@
+// The shell on the offscreen platform: its page by stage, Ctrl+N, and the toasts.
+#include "ui/shell/shell.h"
+
+#include "capture_app.h"
+
+#include "ui/editor/editor.h"
+#include "ui/title_bar/title_bar.h"
+
+#include "flows/detached_flow.h"
+#include "services/library.h"
+#include "services/shell_open.h"
+#include "settings/settings.h"
+#include "support/wait_for.h"
+#include "tests/app/flows/controller_host.h"
+#include "ui/overlay/select_overlay.h"
+#include "ui/shell/toast_strip.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for the overlay page: reports its first frame like the real one.
+QWidget* standInSelectPage(CaptureController& c, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("selectPage"));
+    page->setFocusPolicy(Qt::StrongFocus);
+    QMetaObject::invokeMethod(
+        page, [&c] { c.overlayPainted(); }, Qt::QueuedConnection);
+    return page;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest() {
+        Settings::instance().update({.lang = "en",
+                                     .mode = ShotMode::rect,
+                                     .delay = 0,
+                                     .videoFull = false,
+                                     .autoCopy = false,
+                                     .autoSave = false});
+        Library::instance().setFolders({folders.filePath("Pictures"), folders.filePath("Videos")});
+        host.answer("capture", test::shotReply(0, 0, 320, 200));
+        host.answer("cursorMonitor", test::monitorReply(0, 0, 1920, 1080));
+        // Outside the editor, so that a focus outside the page can be tried.
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(outside);
+        column->addWidget(shell);
+        window.resize(900, 600);
+    }
+    ~ShellTest() override {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c.busy() && !c.stopping(); }));
+    }
+
+    void showWindow() {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void ctrlN(Qt::KeyboardModifiers modifiers = Qt::ControlModifier, bool repeat = false) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        QTest::simulateEvent(target, true, Qt::Key_N, modifiers, QString(), repeat);
+        QTest::simulateEvent(target, false, Qt::Key_N, modifiers, QString(), false);
+        QTest::qWait(20);
+    }
+    bool focusInPage() const {
+        const QWidget* f = QApplication::focusWidget();
+        return f && shell->page() && (f == shell->page() || shell->page()->isAncestorOf(f));
+    }
+    QString title() const { return shell->findChild<TitleBar*>()->title(); }
+    QAbstractButton* homeChip() const { return shell->findChild<QAbstractButton*>("home"); }
+    QString toastText() const {
+        QWidget* toast = shell->toasts().current();
+        return toast ? toast->findChild<QLabel*>()->text() : QString();
+    }
+
+    test::ControllerHost host;
+    test::SleepLog sleeps;
+    QTemporaryDir folders;
+    // A page that never reports its first frame would hold the selection up for 10 s.
+    CaptureController c{ControllerOptions{.sleep = sleeps.sleeper(), .overlayWait = 10s}};
+    QWidget window;
+    QLineEdit* outside = new QLineEdit;
+    Shell* shell = new Shell(c, nullptr, standInSelectPage);
+};
+
+TEST_F(ShellTest, CtrlNOnTheHomePageStartsAScreenshotWithoutAClick) {
+    showWindow();
+    ASSERT_TRUE(focusInPage()) << "the home page takes the focus";
+    ctrlN();
+    EXPECT_EQ(host.methods().value(0), "hide");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::select && !c.busy(); }));
+    EXPECT_EQ(shell->page()->objectName(), "selectPage");
+}
+
+// The host hides the window before the screen is grabbed, and a hidden window is never painted:
+// the overlay must still report its first frame so that the window covers the monitor.
+TEST_F(ShellTest, TheOverlayOverTheHiddenWindowConfirmsTheWholeMonitorIntoTheEditor) {
+    delete shell;
+    shell = new Shell(c, &window);
+    window.layout()->addWidget(shell);
+    outside->hide();
+    window.layout()->setContentsMargins(0, 0, 0, 0);
+    // Like the main window, whose minimum size the host sets and lifts itself: the column's
+    // minimum must not hold the covering window wider than the monitor.
+    window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    QObject::connect(&host, &test::ControllerHost::called, &window, [&](const QString& m) {
+        if (m == "hide") window.hide();
+        if (m != "cover") return;
+        const channel::Map& area = *host.last("cover").argument.asMap();
+        window.resize(int(*area.at("w").asInteger()), int(*area.at("h").asInteger()));
+        window.show();
+    });
+    showWindow();
+    runDetached(c.newImage(), "screenshot");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("cover") == 1; }, 3000));
+    auto* overlay = shell->page()->findChild<SelectOverlay*>();
+    ASSERT_TRUE(overlay);
+    QTest::keyClick(overlay, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("uncover") == 1; }));
+    EXPECT_EQ(c.stage(), Stage::editor);
+    EXPECT_EQ(c.doc()->image.size(), QSize(320, 200));
+    EXPECT_TRUE(qobject_cast<Editor*>(shell->page()));
+    EXPECT_EQ(host.methods(), QStringList({"hide", "capture", "cover", "uncover"}));
+}
+
+TEST_F(ShellTest, CtrlNNeedsControlAloneAndTheFocusInThePage) {
+    showWindow();
+    for (Qt::KeyboardModifiers m :
+         {Qt::ControlModifier | Qt::ShiftModifier, Qt::ControlModifier | Qt::AltModifier,
+          Qt::ControlModifier | Qt::MetaModifier, Qt::KeyboardModifiers(Qt::NoModifier)}) {
+        ctrlN(m);
+    }
+    outside->setFocus();
+    ctrlN();
+    EXPECT_TRUE(host.calls.empty());
+    QWidget* inner = shell->page()->findChild<QAbstractButton*>();
+    ASSERT_TRUE(inner);
+    inner->setFocusPolicy(Qt::StrongFocus);
+    inner->setFocus();
+    ctrlN(Qt::ControlModifier, true);
+    EXPECT_EQ(host.methods().value(0), "hide") << "a repeat counts";
+}
+
+TEST_F(ShellTest, CtrlNDoesNothingOverTheOverlayOrWhileRecording) {
+    showWindow();
+    test::waitFor(c.newImage());
+    ASSERT_EQ(c.stage(), Stage::select);
+    shell->page()->setFocus();
+    host.calls.clear();
+    ctrlN();
+    EXPECT_TRUE(host.calls.empty());
+    test::waitFor(c.cancelSelect());
+
+    Settings::instance().update({.videoFull = true});
+    test::waitFor(c.newVideo());
+    ASSERT_EQ(c.stage(), Stage::recording);
+    EXPECT_EQ(shell->page()->objectName(), "recordBar");
+    shell->page()->setFocus();
+    host.calls.clear();
+    ctrlN();
+    EXPECT_TRUE(host.calls.empty());
+    test::waitFor(c.stopVideo());
+}
+
+TEST_F(ShellTest, TheEditorIsTitledByItsFileAndKeyedByItsDocument) {
+    Settings::instance().update({.mode = ShotMode::full});
+    showWindow();
+    const QString file = folders.filePath("Plage.png");
+    QImage(64, 48, QImage::Format_RGB32).save(file);
+    test::waitFor(c.openImage(file));
+    QWidget* first = shell->page();
+    first->setProperty("first", true);
+    EXPECT_EQ(title(), "Plage.png");
+    EXPECT_TRUE(focusInPage()) << "Ctrl+N works in the editor without a click";
+    emit c.changed();
+    EXPECT_EQ(shell->page(), first) << "same document, same page";
+    test::waitFor(c.newImage());
+    EXPECT_FALSE(shell->page()->property("first").isValid()) << "a new document, a new page";
+    EXPECT_EQ(title(), "Capture");
+    homeChip()->click();
+    EXPECT_EQ(c.stage(), Stage::home);
+    EXPECT_EQ(title(), "");
+    EXPECT_FALSE(homeChip()->isVisibleTo(shell));
+}
+
+TEST_F(ShellTest, ANewToastReplacesTheShownOne) {
+    showWindow();
+    c.toast("first");
+    c.toast("second");
+    QTest::qWait(20);
+    EXPECT_EQ(toastText(), "second");
+    EXPECT_EQ(shell->findChildren<QFrame*>("toast").size(), 1);
+    EXPECT_EQ(shell->toasts().current()->width(), ToastStrip::width);
+    EXPECT_TRUE(shell->toasts().current()->isVisible());
+}
+
+TEST_F(ShellTest, ToastsWithoutPathGoAwayThoseWithAPathWaitForTheirAction) {
+    std::vector<QStringList> launched;
+    const ProgramLauncher previous =
+        setProgramLauncher([&](const QString& program, const QStringList& args) {
+            launched.push_back(QStringList{program} + args);
+            return true;
+        });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    shell->toasts().setTimeout(60ms);
+    showWindow();
+    c.toast("Screenshot copied");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText() == "Screenshot copied"; }));
+    EXPECT_FALSE(shell->toasts().current()->findChild<QPushButton*>("toastAction"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->toasts().current(); }, 2000));
+
+    Settings::instance().update({.lang = "fr"});
+    const QString file = folders.filePath("Capture.png");
+    c.toast("Capture enregistrée", file);
+    QTest::qWait(200);
+    ASSERT_EQ(toastText(), "Capture enregistrée") << "no timeout with an action";
+    auto* show = shell->toasts().current()->findChild<QPushButton*>("toastAction");
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->text(), "Afficher");
+    show->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->toasts().current(); }, 2000));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], QStringList({"xdg-open", folders.path()}));
+    setProgramLauncher(previous);
+}
+
+// A toast of the start-up, published before the window was first shown, is shown then.
+TEST_F(ShellTest, AToastPublishedBeforeTheWindowIsShownWaitsForIt) {
+    shell->toasts().setTimeout(60ms);
+    c.toast("early");
+    QTest::qWait(120);
+    showWindow();
+    ASSERT_EQ(toastText(), "early");
+    EXPECT_TRUE(shell->toasts().current()->isVisible()) << "its time counts from now";
+}
+
+// Toasts belong to the home page and the editor: over the overlay they would take the mouse,
+// and over the record bar they would cover its stop button.
+TEST_F(ShellTest, ToastsStayOutOfSightOverTheOverlayAndTheRecordBar) {
+    showWindow();
+    c.toast("Capture enregistrée", folders.filePath("a.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText() == "Capture enregistrée"; }));
+    QWidget* toast = shell->toasts().current();
+
+    test::waitFor(c.newImage());
+    ASSERT_EQ(c.stage(), Stage::select);
+    EXPECT_FALSE(toast->isVisible());
+    test::waitFor(c.cancelSelect());
+    EXPECT_TRUE(toast->isVisible()) << "the toast that waits for its action comes back";
+
+    Settings::instance().update({.videoFull = true});
+    test::waitFor(c.newVideo());
+    ASSERT_EQ(c.stage(), Stage::recording);
+    EXPECT_FALSE(toast->isVisible());
+    c.toast("Enregistrement impossible");
+    QTest::qWait(20);
+    EXPECT_FALSE(shell->toasts().current()->isVisible()) << "published during the recording";
+    test::waitFor(c.stopVideo());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::home; }));
+    EXPECT_EQ(toastText(), "Enregistrement impossible");
+    EXPECT_TRUE(shell->toasts().current()->isVisible());
+}
+
+// Pages keep what they hold while the settings change; a new document, or a selection that
+// returns to the same document, gives a fresh page.
+TEST_F(ShellTest, PagesKeepTheirStateUntilWhatTheyShowChanges) {
+    showWindow();
+    const QString file = folders.filePath("Plage.png");
+    QImage(64, 48, QImage::Format_RGB32).save(file);
+    test::waitFor(c.openImage(file));
+    QPointer<QWidget> editor = shell->page();
+    for (const SettingsChange& change :
+         {SettingsChange{.lang = "fr"}, SettingsChange{.accent = "teal"},
+          SettingsChange{.dark = false}, SettingsChange{.sidebar = false}}) {
+        Settings::instance().update(change);
+        QTest::qWait(10);
+        EXPECT_EQ(shell->page(), editor.data());
+    }
+    EXPECT_EQ(homeChip()->toolTip(), "Accueil") << "retranslated";
+
+    c.setDocFile(folders.filePath("Plage 2.png"));
+    EXPECT_EQ(shell->page(), editor.data());
+    EXPECT_EQ(title(), "Plage 2.png") << "the title follows the document's file";
+
+    Settings::instance().update({.mode = ShotMode::rect});
+    test::waitFor(c.newImage());
+    test::waitFor(c.cancelSelect());
+    ASSERT_EQ(c.stage(), Stage::editor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }))
+        << "back from the overlay, the same document starts afresh";
+    EXPECT_TRUE(shell->page());
+}
+
+// A hotkey while a dialog of a page runs its own event loop: the dialog goes, and the overlay
+// that follows is not blocked by it.
+TEST_F(ShellTest, AHotkeyClosesAnOpenDialogBeforeTheOverlay) {
+    showWindow();
+    QPointer<QDialog> dialog = new QDialog(shell->page());
+    int result = -1;
+    bool pressedOverTheDialog = false;
+    // exec() runs its own event loop on top of the test's: the press happens inside it.
+    QTimer::singleShot(0, shell, [&] {
+        QTimer::singleShot(50, shell, [&] {
+            pressedOverTheDialog = QApplication::activeModalWidget() == dialog;
+            host.press(1);
+        });
+        result = dialog->exec();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::select && !c.busy(); }));
+    EXPECT_TRUE(pressedOverTheDialog);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    QWidget* overlay = shell->page();
+    EXPECT_EQ(overlay->objectName(), "selectPage");
+    overlay->setFocus();
+    QTest::keyClick(overlay, Qt::Key_Escape);  // reaches the page: nothing modal in between
+    test::waitFor(c.cancelSelect());
+    EXPECT_EQ(c.stage(), Stage::home);
+}
+
+TEST(CaptureAppTest, OnlyADarkModeChangeCrossFades) {
+    Settings::instance().update({.lang = "en", .dark = true});
+    test::ControllerHost host;
+    CaptureController c;
+    CaptureApp app(c);
+    app.resize(800, 500);
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    const auto fades = [&] { return app.findChildren<QLabel*>("crossFade").size(); };
+    Settings::instance().update({.lang = "fr"});
+    Settings::instance().update({.accent = "teal"});
+    EXPECT_EQ(fades(), 0);
+    Settings::instance().update({.dark = false});
+    EXPECT_EQ(fades(), 1);
+    auto* cover = app.findChild<QLabel*>("crossFade");
+    EXPECT_TRUE(cover->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks go through";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fades() == 0; }, 2000));
+}
+
+}  // namespace
+}  // namespace velto
