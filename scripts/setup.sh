@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config ccache
   # Qt 6 and friends
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev nlohmann-json3-dev
   libgl-dev

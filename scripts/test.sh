@@ -17,8 +17,13 @@ start_pulse
 export QT_QPA_PLATFORM=xcb
 
 # A compiler cache, where the machine has one, makes a rebuild of unchanged files cheap.
+# Paths inside the checkout are hashed relative to the build folder, so that a clone in another
+# folder (CI's) finds what an earlier build put in the cache.
 launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")} CCACHE_NOHASHDIR=1
+fi
 
 build() {  # build DIR EXTRA_CMAKE_ARGS...
   local dir=$1; shift
