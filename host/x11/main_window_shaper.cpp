@@ -179,6 +179,7 @@ void MainWindowShaper::coverMonitor(const QRect& rect, bool activate) {
     covers_.lend(cover);
     cover.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     cover.setGeometry(toLogical(rect));
+    covers_.prepareStore(cover);
     cover.show();
     applyCoverGeometry();
     if (activate) bringToFront(cover);

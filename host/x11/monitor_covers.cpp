@@ -1,6 +1,10 @@
 #include "monitor_covers.h"
 
+#include "host/fresh_pages.h"
+
+#include <QBackingStore>
 #include <QCloseEvent>
+#include <QImage>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -46,6 +50,17 @@ QWidget& MonitorCovers::windowFor(QSize size) {
         window->winId();
     }
     return *window;
+}
+
+void MonitorCovers::prepareStore(QWidget& cover) {
+    QBackingStore* store = cover.backingStore();
+    if (!store || store->size() == cover.size()) return;
+    store->resize(cover.size());
+    QPaintDevice* device = store->paintDevice();
+    if (device && device->devType() == QInternal::Image) {
+        QImage& image = *static_cast<QImage*>(device);
+        prefaultPages(image.bits(), size_t(image.sizeInBytes()));
+    }
 }
 
 void MonitorCovers::lend(QWidget& cover) {

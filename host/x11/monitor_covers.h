@@ -23,6 +23,10 @@ public:
     // The cover for a monitor of this size in desktop (physical) pixels, made on first use. Its
     // native window exists from then on; it is shown by the caller.
     QWidget& windowFor(QSize size);
+    // Makes the cover's backing store at the cover's present size, its pages faulted in by one
+    // call instead of one fault per page while the first frame is painted. Once per cover: the
+    // store stays as long as the size does.
+    void prepareStore(QWidget& cover);
     // Moves the main window's content into the cover, or back into the main window. The cover
     // is hidden again when its content goes back.
     void lend(QWidget& cover);
