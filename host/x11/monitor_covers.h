@@ -19,6 +19,10 @@ namespace velto::host {
 class MonitorCovers {
 public:
     explicit MonitorCovers(QWidget& mainWindow) : main_(mainWindow) {}
+    // The content goes back first: a cover deletes its children with it.
+    ~MonitorCovers() { giveBack(); }
+    MonitorCovers(const MonitorCovers&) = delete;
+    MonitorCovers& operator=(const MonitorCovers&) = delete;
 
     // The cover for a monitor of this size in desktop (physical) pixels, made on first use. Its
     // native window exists from then on; it is shown by the caller.

@@ -6,6 +6,7 @@
 #include "tests/host/x11/x11_test_support.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -126,9 +127,8 @@ TEST_F(Shaper, MonitorCoverIsKeptAndLendsTheContent) {
         EXPECT_EQ(&cover, first) << "the same cover again";
         EXPECT_EQ(content->window(), &cover);
         EXPECT_FALSE(window.isVisible()) << "the main window stays off the screen";
-        ASSERT_TRUE(waitUntil([&] {
-            return serverGeometry(display, nativeId(cover)) == QRect(0, 0, 1920, 1080);
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return serverGeometry(display, nativeId(cover)) == QRect(0, 0, 1920, 1080); }));
         if (after.isValid()) {
             shaper.cover(after, false);
             EXPECT_TRUE(waitUntil([&] {
@@ -141,6 +141,24 @@ TEST_F(Shaper, MonitorCoverIsKeptAndLendsTheContent) {
         EXPECT_TRUE(content->isVisible());
         EXPECT_EQ(cover.size(), QSize(1920, 1080)) << "the cover keeps its size hidden";
     }
+}
+
+// A program ending while it covers a monitor still has its content: the cover never takes it
+// along when it goes.
+TEST(ShaperEnd, ContentOutlivesTheCoverItWasLentTo) {
+    XcbDisplay display;
+    ASSERT_TRUE(display.ok()) << "needs an X server";
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content = new QWidget;
+    layout->addWidget(content);
+    {
+        MainWindowShaper shaper{window, display};
+        shaper.cover({0, 0, 1920, 1080}, true);
+        ASSERT_NE(content->window(), &window);
+    }
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->window(), &window);
 }
 
 // Polling a window that has no native window any more answers errors, which must not pile up.
