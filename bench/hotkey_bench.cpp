@@ -2,7 +2,7 @@
 // display, over a generated desktop picture set as the root window's background: keys typed
 // through XTEST, the screen read back by a connection of our own, files seen
 // as they appear. Usage: hotkey_bench [runs]. Prints, with the main window restored and with it
-// minimised:
+// minimised (VELTO_BENCH_PROGRAM names another build of the program to time instead):
 //   - Ctrl+Shift+A -> selection overlay painted on screen (a probe pixel outside the main window
 //     turns from white to the overlay's dimmed white);
 //   - full-monitor mode, Ctrl+Shift+A -> PNG complete in the capture folder, against scrot
@@ -60,11 +60,11 @@ struct Stats {
         std::sort(s.begin(), s.end());
         return s.empty() ? 0 : s[s.size() / 2];
     }
-    void print(const char* what) const {
+    void print(const char* what, const char* unit = "ms") const {
         if (ms.empty()) return;
         const auto [lo, hi] = std::minmax_element(ms.begin(), ms.end());
-        std::printf("  %-46s median %7.1f ms   min %7.1f   max %7.1f   (%zu runs)\n", what,
-                    median(), *lo, *hi, ms.size());
+        std::printf("  %-46s median %7.1f %-6s min %7.1f   max %7.1f   (%zu runs)\n", what,
+                    median(), unit, *lo, *hi, ms.size());
     }
 };
 
@@ -103,7 +103,8 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start(VELTO_CAPTURE_EXE, {});
+        // Another build of the program can be timed the same way, to compare before and after.
+        process_.start(qEnvironmentVariable("VELTO_BENCH_PROGRAM", VELTO_CAPTURE_EXE), {});
     }
     ~AppRun() {
         process_.kill();
@@ -140,6 +141,29 @@ public:
                 return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
         return 0;
     }
+    // What the program has done so far, counted in ways a loaded machine hardly changes: page
+    // faults taken (fresh memory touched) and CPU time over all its threads.
+    struct Work {
+        double faults = 0, cpuMs = 0;
+    };
+    Work work() const {
+        Work w;
+        const QString proc = QString("/proc/%1/").arg(process_.processId());
+        QFile stat(proc + "stat");
+        if (stat.open(QIODevice::ReadOnly)) {
+            // After the command's closing parenthesis: state is field 3, minflt 10, majflt 12.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 9) w.faults = f[7].toDouble() + f[9].toDouble();
+        }
+        for (const QString& task :
+             QDir(proc + "task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile sched(proc + "task/" + task + "/schedstat");
+            if (sched.open(QIODevice::ReadOnly))
+                w.cpuMs += sched.readAll().split(' ').value(0).toDouble() / 1e6;
+        }
+        return w;
+    }
     void resetPeak() const {
         QFile refs(QString("/proc/%1/clear_refs").arg(process_.processId()));
         if (refs.open(QIODevice::WriteOnly)) refs.write("5");
@@ -158,16 +182,24 @@ QPoint probePoint(QSize screen) {
 
 struct OverlayFigures {
     Stats restored, minimised;
+    Stats faults, cpu;   // per overlay, of the program, from the key to the overlay left alone
+    double firstMs = 0;  // the first overlay after start-up, window restored
+    double afterMb = 0;  // resident memory once the selections are over
 };
 
 // Ctrl+Shift+A until the probe pixel is dimmed, then Escape and back to the window.
-bool timeOverlay(OutsideView& view, AppRun& app, bool minimised, QPoint probe, Stats& into) {
+bool timeOverlay(OutsideView& view, AppRun& app, bool minimised, QPoint probe, Stats& into,
+                 OverlayFigures& f) {
     if (!app.ready() || (minimised && !app.minimise())) return false;
+    const AppRun::Work before = app.work();
     const auto t0 = Clock::now();
     view.pressChord('a');
     if (!waitFor([&] { return dimmedWhite(view.pixel(probe)); })) return false;
     into.ms.push_back(msSince(t0));
     settle(200ms);
+    const AppRun::Work after = app.work();
+    f.faults.ms.push_back(after.faults - before.faults);
+    f.cpu.ms.push_back(after.cpuMs - before.cpuMs);
     view.pressKey(keysymEscape);
     return waitFor([&] { return view.pixel(probe) == 0xFFFFFF; });
 }
@@ -176,10 +208,13 @@ bool measureOverlay(OutsideView& view, int runs, OverlayFigures& f) {
     AppRun app(view, "rect");
     const QPoint probe = probePoint(view.screenSize());
     for (int i = 0; i < runs; ++i) {
-        if (!timeOverlay(view, app, false, probe, f.restored) ||
-            !timeOverlay(view, app, true, probe, f.minimised))
+        if (!timeOverlay(view, app, false, probe, f.restored, f) ||
+            !timeOverlay(view, app, true, probe, f.minimised, f))
             return false;
     }
+    f.firstMs = f.restored.ms.front();
+    settle(5s);
+    f.afterMb = app.memoryMb("VmRSS");
     return true;
 }
 
@@ -233,6 +268,11 @@ bool measureFull(OutsideView& view, int runs, FullFigures& f) {
     return true;
 }
 
+void printAim(const char* what, double value, double aim, const char* unit) {
+    std::printf("  %-46s %7.1f %s   aim <= %.0f %s: %s\n", what, value, unit, aim, unit,
+                value <= aim ? "met" : "not met");
+}
+
 void printRatio(const char* what, const Stats& ours, const Stats& scrot) {
     std::printf("  %-46s %.2f\n", what, ours.median() / scrot.median());
 }
@@ -268,6 +308,10 @@ int main(int argc, char** argv) {
                 screen.height(), runs);
     overlay.restored.print("key -> overlay on screen, window restored");
     overlay.minimised.print("key -> overlay on screen, window minimised");
+    overlay.faults.print("page faults of the program per overlay", "faults");
+    overlay.cpu.print("CPU time of the program per overlay");
+    std::printf("  %-46s %7.0f faults, %.1f ms CPU\n", "first overlay after start-up",
+                overlay.faults.ms.front(), overlay.cpu.ms.front());
     full.restored.print("full monitor: key -> PNG on disk, restored");
     full.minimised.print("full monitor: key -> PNG on disk, minimised");
     full.scrot.print("scrot writing the same screen");
@@ -276,5 +320,14 @@ int main(int argc, char** argv) {
     std::printf(
         "  resident memory: idle %.0f MB, peak during a screenshot %.0f MB, 5 s after %.0f MB\n",
         full.idleMb, full.peakMb, full.afterMb);
+    std::printf("  resident memory 5 s after the selections: %.0f MB\n", overlay.afterMb);
+    const bool large = screen.width() * screen.height() > 1920 * 1080;
+    std::printf("against the aims (overlay: %s)\n", large ? "4K" : "1080p");
+    printAim("key -> overlay, minimised (median)", overlay.minimised.median(), large ? 100 : 50,
+             "ms");
+    printAim("first overlay after start-up", overlay.firstMs, large ? 100 : 50, "ms");
+    printAim("memory idle", full.idleMb, 50, "MB");
+    printAim("memory peak over idle", full.peakMb - full.idleMb, 100, "MB");
+    printAim("memory 5 s after over idle", full.afterMb - full.idleMb, 40, "MB");
     return 0;
 }

@@ -32,6 +32,13 @@ QRect desktopGeometry(const QScreen* s) {
     return {s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio()};
 }
 
+// The rectangle is exactly one monitor's.
+bool coversMonitor(const QRect& desktop) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen* s) { return desktopGeometry(s) == desktop; });
+}
+
 // The screen a desktop-pixel rectangle lies on, by its centre; the primary one otherwise.
 QScreen* screenFor(const QRect& desktop) {
     for (QScreen* s : QGuiApplication::screens())
@@ -143,9 +150,16 @@ QCoro::Task<bool> MainWindowShaper::hide() {
     co_return !wasShown;
 }
 
+// A whole monitor is covered by a window of its own (see MonitorCovers); other rectangles, the
+// record bar's, by the main window itself.
 void MainWindowShaper::cover(const QRect& rect, bool activate) {
     saveNormalState();
     cover_ = rect;
+    if (coversMonitor(rect)) {
+        coverMonitor(rect, activate);
+        return;
+    }
+    covers_.giveBack();
     window_.setMinimumSize(1, 1);
     const Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     applyFlags(flags);
@@ -153,15 +167,40 @@ void MainWindowShaper::cover(const QRect& rect, bool activate) {
     window_.setWindowState(Qt::WindowNoState);
     window_.show();
     applyCoverGeometry();
-    if (activate) bringToFront();
-    // A change of screens or scale must not move the window off the rectangle. A window the
-    // user has dragged away (the record bar, to another monitor) is theirs and stays there.
-    if (!screenWatch_) {
-        screenWatch_ = QObject::connect(window_.windowHandle(), &QWindow::screenChanged,
-                                        window_.windowHandle(), [this] {
-                                            if (atCoverPlace()) applyCoverGeometry();
-                                        });
-    }
+    if (activate) bringToFront(window_);
+    watchScreen(window_);
+}
+
+// The main window has left the screen for the grab and stays off it; its content is shown by
+// the monitor's cover, which the user sees exactly as the main window covering the monitor.
+void MainWindowShaper::coverMonitor(const QRect& rect, bool activate) {
+    window_.hide();
+    QWidget& cover = covers_.windowFor(rect.size());
+    covers_.lend(cover);
+    cover.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    cover.setGeometry(toLogical(rect));
+    covers_.prepareStore(cover);
+    cover.show();
+    applyCoverGeometry();
+    if (activate) bringToFront(cover);
+    watchScreen(cover);
+}
+
+// A change of screens or scale must not move the covering window off the rectangle. A window the
+// user has dragged away (the record bar, to another monitor) is theirs and stays there.
+void MainWindowShaper::watchScreen(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (screenWatch_ && watched_ == handle) return;
+    QObject::disconnect(screenWatch_);
+    watched_ = handle;
+    screenWatch_ = QObject::connect(handle, &QWindow::screenChanged, handle, [this] {
+        if (atCoverPlace()) applyCoverGeometry();
+    });
+}
+
+QWidget& MainWindowShaper::coveringWindow() const {
+    QWidget* cover = covers_.lentTo();
+    return cover ? *cover : window_;
 }
 
 // The server has the window's top-left where the cover put it. Asked of the server: the
@@ -170,7 +209,8 @@ bool MainWindowShaper::atCoverPlace() const {
     if (!cover_ || !display_.ok()) return cover_.has_value();
     xcb_connection_t* c = display_.connection();
     XcbReply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, nativeId(window_), display_.root(), 0, 0), nullptr));
+        c, xcb_translate_coordinates(c, nativeId(coveringWindow()), display_.root(), 0, 0),
+        nullptr));
     // A window the toolkit replaced meanwhile answers an error, which would pile up unread.
     display_.discardQueuedEvents();
     return place && QPoint(place->dst_x, place->dst_y) == cover_->topLeft();
@@ -188,15 +228,16 @@ void MainWindowShaper::applyFlags(Qt::WindowFlags flags) {
 // window is then placed on its exact desktop pixels, on the toolkit's connection to keep the order.
 void MainWindowShaper::applyCoverGeometry() {
     if (!cover_) return;
-    window_.setGeometry(toLogical(*cover_));
+    QWidget& window = coveringWindow();
+    window.setGeometry(toLogical(*cover_));
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window_.isVisible()) return;
+    if (!x11 || !window.isVisible()) return;
     const QRect r = *cover_;
     const auto coordinate = [](int v) { return uint32_t(std::clamp(v, -32768, 32767)); };
     const auto extent = [](int v) { return uint32_t(std::clamp(v, 1, 65535)); };
     const uint32_t values[] = {coordinate(r.x()), coordinate(r.y()), extent(r.width()),
                                extent(r.height())};
-    xcb_configure_window(x11->connection(), nativeId(window_),
+    xcb_configure_window(x11->connection(), nativeId(window),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          values);
@@ -204,11 +245,12 @@ void MainWindowShaper::applyCoverGeometry() {
 }
 
 void MainWindowShaper::uncover(bool show) {
+    covers_.giveBack();
     if (!saved_) {
         if (show) {
             if (hiddenPlace_) window_.setGeometry(*std::exchange(hiddenPlace_, std::nullopt));
             window_.show();
-            bringToFront();
+            bringToFront(window_);
         }
         return;
     }
@@ -231,14 +273,14 @@ void MainWindowShaper::uncover(bool show) {
     const bool maximised = saved.states.testFlag(Qt::WindowMaximized);
     window_.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
     window_.show();
-    bringToFront();
+    bringToFront(window_);
 }
 
-void MainWindowShaper::bringToFront() {
-    window_.raise();
-    window_.activateWindow();
-    forceForeground(nativeId(window_));
-    QApplication::setActiveWindow(&window_);
+void MainWindowShaper::bringToFront(QWidget& window) {
+    window.raise();
+    window.activateWindow();
+    forceForeground(nativeId(window));
+    QApplication::setActiveWindow(&window);
 }
 
 }  // namespace velto::host

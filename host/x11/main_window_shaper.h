@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "monitor_covers.h"
+
 #include <xcb/xproto.h>
 
 #include <memory>
@@ -21,7 +23,9 @@ xcb_window_t nativeId(const QWidget& window);
 
 // The three shapes of the main window the app asks for: normal, hidden while the screen is
 // grabbed, and covering a desktop rectangle (borderless, above other windows). The normal state
-// is saved by the first "hide" or "cover" and restored by "uncover".
+// is saved by the first "hide" or "cover" and restored by "uncover". A whole monitor is covered
+// by a window kept for that (MonitorCovers) showing the main window's content, the main window
+// staying hidden meanwhile.
 class MainWindowShaper {
 public:
     MainWindowShaper(QWidget& window, const XcbDisplay& display);
@@ -36,6 +40,8 @@ public:
     void uncover(bool show);
 
     bool covering() const { return cover_.has_value(); }
+    // The window on the covered rectangle: the main window or a monitor's cover.
+    QWidget& coveringWindow() const;
 
 private:
     struct SavedState {
@@ -47,9 +53,11 @@ private:
 
     void saveNormalState();
     void applyFlags(Qt::WindowFlags flags);
+    void coverMonitor(const QRect& rect, bool activate);
+    void watchScreen(QWidget& window);
     void applyCoverGeometry();
     bool atCoverPlace() const;
-    void bringToFront();
+    void bringToFront(QWidget& window);
     bool onScreen() const;
     bool compositorRuns() const;
 
@@ -58,7 +66,9 @@ private:
     std::optional<SavedState> saved_;
     std::optional<QRect> cover_;
     std::optional<QRect> hiddenPlace_;  // logical pixels
+    MonitorCovers covers_{window_};
     QMetaObject::Connection screenWatch_;
+    const QWindow* watched_ = nullptr;
     // Tells a "hide" still polling that the shaper is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

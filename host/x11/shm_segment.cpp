@@ -1,5 +1,7 @@
 #include "host/x11/shm_segment.h"
 
+#include "host/fresh_pages.h"
+
 #include <cstdlib>
 
 #include <sys/ipc.h>
@@ -38,6 +40,8 @@ bool ShmSegment::attach(size_t bytes) {
         shmctl(shmId, IPC_RMID, nullptr);
         return false;
     }
+    // Read a page at a time, a new segment would take one fault per page on the first grab.
+    prefaultPages(address, bytes);
     const xcb_shm_seg_t segment = xcb_generate_id(connection_);
     xcb_generic_error_t* error =
         xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, shmId, 0));

@@ -6,7 +6,9 @@
 #include "tests/host/x11/x11_test_support.h"
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -50,11 +52,12 @@ protected:
         velto::test::waitFor(shaper.hide());
         EXPECT_FALSE(window.isVisible());
         shaper.cover({0, 0, 1920, 1080}, true);
+        QWidget& cover = shaper.coveringWindow();
         ASSERT_TRUE(waitUntil([&] {
-            return serverGeometry(display, nativeId(window)) == QRect(0, 0, 1920, 1080);
+            return serverGeometry(display, nativeId(cover)) == QRect(0, 0, 1920, 1080);
         })) << "covers the monitor, is "
-            << qPrintable(debugRect(serverGeometry(display, nativeId(window))));
-        EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            << qPrintable(debugRect(serverGeometry(display, nativeId(cover))));
+        EXPECT_TRUE(cover.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         shaper.cover({100, 1000, 300, 40}, false);
         ASSERT_TRUE(waitUntil([&] {
             return serverGeometry(display, nativeId(window)) == QRect(100, 1000, 300, 40);
@@ -105,6 +108,57 @@ TEST_F(Shaper, UncoverWithoutShowKeepsTheWindowHidden) {
     EXPECT_TRUE(waitUntil([&] { return window.isVisible(); })) << "no saved state: just shown";
     EXPECT_TRUE(waitUntil([&] { return serverGeometry(display, nativeId(window)) == normal; }))
         << "in its old place";
+}
+
+// A whole monitor is covered by a window of its own that keeps its size, and so its backing
+// store, from one cover to the next; it shows the main window's content meanwhile, which comes
+// back when the cover ends, also through the record bar's rectangle.
+TEST_F(Shaper, MonitorCoverIsKeptAndLendsTheContent) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* content = new QWidget;
+    layout->addWidget(content);
+    QWidget* first = nullptr;
+    for (const QRect& after : {QRect(), QRect(100, 1000, 300, 40)}) {
+        velto::test::waitFor(shaper.hide());
+        shaper.cover({0, 0, 1920, 1080}, true);
+        QWidget& cover = shaper.coveringWindow();
+        ASSERT_NE(&cover, &window);
+        if (!first) first = &cover;
+        EXPECT_EQ(&cover, first) << "the same cover again";
+        EXPECT_EQ(content->window(), &cover);
+        EXPECT_FALSE(window.isVisible()) << "the main window stays off the screen";
+        ASSERT_TRUE(waitUntil(
+            [&] { return serverGeometry(display, nativeId(cover)) == QRect(0, 0, 1920, 1080); }));
+        if (after.isValid()) {
+            shaper.cover(after, false);
+            EXPECT_TRUE(waitUntil([&] {
+                return serverGeometry(display, nativeId(window)) == after;
+            })) << "the bar is the main window";
+        }
+        shaper.uncover(true);
+        EXPECT_FALSE(cover.isVisible());
+        EXPECT_EQ(content->window(), &window);
+        EXPECT_TRUE(content->isVisible());
+        EXPECT_EQ(cover.size(), QSize(1920, 1080)) << "the cover keeps its size hidden";
+    }
+}
+
+// A program ending while it covers a monitor still has its content: the cover never takes it
+// along when it goes.
+TEST(ShaperEnd, ContentOutlivesTheCoverItWasLentTo) {
+    XcbDisplay display;
+    ASSERT_TRUE(display.ok()) << "needs an X server";
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content = new QWidget;
+    layout->addWidget(content);
+    {
+        MainWindowShaper shaper{window, display};
+        shaper.cover({0, 0, 1920, 1080}, true);
+        ASSERT_NE(content->window(), &window);
+    }
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->window(), &window);
 }
 
 // Polling a window that has no native window any more answers errors, which must not pile up.

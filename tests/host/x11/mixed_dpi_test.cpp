@@ -50,7 +50,8 @@ protected:
 
 class MixedDpi : public ::testing::TestWithParam<QPoint> {
 protected:
-    QRect onServer() const { return serverGeometry(display, nativeId(window)); }
+    // The window on the screen: the monitor's own cover while one is covered, else this one.
+    QRect onServer() const { return serverGeometry(display, nativeId(shaper.coveringWindow())); }
     // Shows the test window, frameless and 400 × 300, at the test's position.
     bool showAtParam() {
         window.setWindowFlag(Qt::FramelessWindowHint);

@@ -1,0 +1,80 @@
+#include "monitor_covers.h"
+
+#include "host/fresh_pages.h"
+
+#include <QBackingStore>
+#include <QCloseEvent>
+#include <QImage>
+#include <QLayout>
+#include <QVBoxLayout>
+
+namespace velto::host {
+namespace {
+
+// Closing a cover (a window manager's close key) would leave the content nowhere: the selection
+// it shows is left with Escape instead.
+class CoverWindow : public QWidget {
+public:
+    explicit CoverWindow(const QString& title) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// The one widget the main window's layout holds: the app's root view.
+QWidget* contentOf(const QWidget& window) {
+    const QLayout* layout = window.layout();
+    QLayoutItem* item = layout && layout->count() > 0 ? layout->itemAt(0) : nullptr;
+    return item ? item->widget() : nullptr;
+}
+
+void moveContent(QWidget& from, QWidget& to) {
+    QWidget* content = contentOf(from);
+    if (!content || !to.layout()) return;
+    to.layout()->addWidget(content);
+    content->show();
+}
+
+}  // namespace
+
+QWidget& MonitorCovers::windowFor(QSize size) {
+    std::unique_ptr<QWidget>& window = windows_[size];
+    if (!window) {
+        window = std::make_unique<CoverWindow>(main_.windowTitle());
+        window->winId();
+    }
+    return *window;
+}
+
+void MonitorCovers::prepareStore(QWidget& cover) {
+    QBackingStore* store = cover.backingStore();
+    if (!store || store->size() == cover.size()) return;
+    store->resize(cover.size());
+    QPaintDevice* device = store->paintDevice();
+    if (device && device->devType() == QInternal::Image) {
+        QImage& image = *static_cast<QImage*>(device);
+        prefaultPages(image.bits(), size_t(image.sizeInBytes()));
+    }
+}
+
+void MonitorCovers::lend(QWidget& cover) {
+    if (lentTo_ == &cover) return;
+    giveBack();
+    moveContent(main_, cover);
+    lentTo_ = &cover;
+}
+
+void MonitorCovers::giveBack() {
+    if (!lentTo_) return;
+    QWidget& cover = *std::exchange(lentTo_, nullptr);
+    cover.hide();
+    moveContent(cover, main_);
+}
+
+}  // namespace velto::host
