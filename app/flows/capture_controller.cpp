@@ -97,6 +97,10 @@ bool CaptureController::canStart() const {
     return !ending_ && !busy_ && stage_ != Stage::select && stage_ != Stage::recording;
 }
 
+bool CaptureController::canOpen() const {
+    return !ending_ && !busy_ && !stopping_ && (stage_ == Stage::home || stage_ == Stage::editor);
+}
+
 void CaptureController::setStage(Stage stage) {
     stage_ = stage;
     emit changed();
@@ -141,6 +145,10 @@ QCoro::Task<> CaptureController::imageSteps(ShotMode mode, int delaySeconds) {
 
 QCoro::Task<> CaptureController::newVideo() {
     if (!canStart()) co_return;
+    if (recorder_.state() != RecState::idle) {
+        toast(recorderBusyText());
+        co_return;
+    }
     busy_ = true;
     const auto idle = qScopeGuard([this] { busy_ = false; });
     co_await withWindowBack(videoSteps());
@@ -258,14 +266,17 @@ QCoro::Task<std::optional<QString>> CaptureController::saveImage(const channel::
     co_return file;
 }
 
+// The decode takes a while on large pictures: a flow started meanwhile wins, and the picture
+// is dropped rather than forced over a selection, a recording or a hidden window.
 QCoro::Task<> CaptureController::openImage(QString file) {
     QImage image;
     try {
         image = co_await decodeFile(file);
     } catch (const ImageError&) {
-        toast(unreadableImageText());
+        if (canOpen()) toast(unreadableImageText());
         co_return;
     }
+    if (!canOpen()) co_return;
     doc_ = std::make_shared<EditorDoc>(EditorDoc{std::move(image), file});
     setStage(Stage::editor);
 }
@@ -286,12 +297,34 @@ void CaptureController::toast(const QString& message, const std::optional<QStrin
     emit toasts(message, path);
 }
 
+// A stop or the ending that lands while the host is still setting up (a second press within
+// these few answers) cancels the start: nothing is recorded and the window comes back.
 QCoro::Task<> CaptureController::startRecording(Monitor monitor, int x, int y, int w, int h) {
+    // The recorder may have begun putting an earlier recording together while the area was
+    // chosen: refused, rather than a record bar over a recorder that never starts.
+    if (recorder_.state() != RecState::idle) {
+        co_await restoreWindow();
+        toast(recorderBusyText());
+        co_return;
+    }
     recorder_.takeError();
+    settingUp_ = true;
+    cancelSetUp_ = false;
+    const auto setUp = qScopeGuard([this] { settingUp_ = false; });
     setStage(Stage::recording);
+    const QRect region(x, y, w, h);
+    co_await recordingChrome(monitor, region);
+    if (cancelSetUp_ || ending_) {
+        co_await restoreWindow();
+        co_return;
+    }
+    runDetached(recorder_.start(std::move(monitor), x, y, w, h), "starting the recorder");
+}
+
+// The exclusion, the ring around a region and the bar; region in desktop pixels.
+QCoro::Task<> CaptureController::recordingChrome(Monitor monitor, QRect region) {
     co_await Native::exclude(true);
     const std::vector<Monitor> monitors = options_.monitors();
-    const QRect region(x, y, w, h);
     const RecordingLayout layout = recordingLayout(monitor, region, monitors);
     if (layout.ring) {
         const QRect& r = *layout.ring;
@@ -299,11 +332,14 @@ QCoro::Task<> CaptureController::startRecording(Monitor monitor, int x, int y, i
     }
     const QRect& bar = layout.bar;
     co_await Native::cover(bar.x(), bar.y(), bar.width(), bar.height(), false);
-    runDetached(recorder_.start(std::move(monitor), x, y, w, h), "starting the recorder");
 }
 
 QCoro::Task<> CaptureController::stopVideo() {
     if (ending_ || stopping_ || stage_ != Stage::recording) co_return;
+    if (settingUp_) {
+        cancelSetUp_ = true;
+        co_return;
+    }
     stopping_ = true;
     const auto done = qScopeGuard([this] { stopping_ = false; });
     const bool counting = recorder_.state() == RecState::countdown;
@@ -326,35 +362,55 @@ QCoro::Task<> CaptureController::recoverRecording() {
         toast(videoNotSavedText(), outcome.keptFolder);
 }
 
-// The recorder is idle once a stop, the save of a failed recording or a recovery is over.
+// A recording still being set up never starts (the set-up sees the ending). Only a recorder
+// that finishes on its own is waited for: a stop, the save of a failed recording or a recovery;
+// one still counting down or recording is stopped here first.
 QCoro::Task<> CaptureController::endForExit() {
     ending_ = true;
-    if (stage_ == Stage::recording && !stopping_) {
-        stopping_ = true;
-        const auto done = qScopeGuard([this] { stopping_ = false; });
-        [[maybe_unused]] const RecordingOutcome outcome = co_await recorder_.stop();
-        try {
-            co_await Native::hideFrame();
-        } catch (const std::exception&) {
-        }
+    while (recorder_.state() != RecState::idle) {
+        if (!stopping_ && recorderRunning())
+            co_await stopForExit();
+        else
+            co_await qCoro(&recorder_, &Recorder::changed);
     }
-    while (recorder_.state() != RecState::idle) co_await qCoro(&recorder_, &Recorder::changed);
+}
+
+QCoro::Task<> CaptureController::stopForExit() {
+    stopping_ = true;
+    const auto done = qScopeGuard([this] { stopping_ = false; });
+    [[maybe_unused]] const RecordingOutcome outcome = co_await recorder_.stop();
+    try {
+        co_await Native::hideFrame();
+    } catch (const std::exception&) {
+    }
+}
+
+bool CaptureController::recorderRunning() const {
+    const RecState s = recorder_.state();
+    return s == RecState::countdown || s == RecState::recording || s == RecState::paused;
 }
 
 void CaptureController::onRecorder() {
     if (stage_ != Stage::recording || recorder_.state() != RecState::idle || stopping_ ||
         !recorder_.error())
         return;
-    runDetached(endFailedRecording(*recorder_.takeError()), "ending a failed recording");
+    runDetached(endFailedRecording(*recorder_.takeError(), recorder_.takeFailureOutcome()),
+                "ending a failed recording");
 }
 
-// Counts as a stop under way, so that a stop pressed meanwhile finds nothing left to stop.
-QCoro::Task<> CaptureController::endFailedRecording(QString message) {
+// Counts as a stop under way, so that a stop pressed meanwhile finds nothing left to stop. What
+// the recording saved before it failed is named, and offered to be shown.
+QCoro::Task<> CaptureController::endFailedRecording(QString message, RecordingOutcome saved) {
     stopping_ = true;
     const auto done = qScopeGuard([this] { stopping_ = false; });
     co_await restoreWindow();
     stopping_ = false;
-    toast(message);
+    if (!saved.video.isEmpty())
+        toast(message + u'\n' + earlierPartSavedText(), saved.video);
+    else if (!saved.keptFolder.isEmpty())
+        toast(message + u'\n' + videoNotSavedText(), saved.keptFolder);
+    else
+        toast(message);
 }
 
 // A flow that fails after hiding the window brings it back before the error goes on: the user

@@ -100,6 +100,8 @@ signals:
 
 private:
     bool canStart() const;
+    bool canOpen() const;
+    bool recorderRunning() const;
     void onHotkey(int id);
     void onLaunch(const LaunchRequest& request);
     void toggleRecording();
@@ -118,8 +120,10 @@ private:
                                                   QImage image);
     void clearShot();
     QCoro::Task<> startRecording(Monitor monitor, int x, int y, int w, int h);
+    QCoro::Task<> recordingChrome(Monitor monitor, QRect region);
+    QCoro::Task<> stopForExit();
     void onRecorder();
-    QCoro::Task<> endFailedRecording(QString message);
+    QCoro::Task<> endFailedRecording(QString message, RecordingOutcome saved);
     QCoro::Task<> withWindowBack(QCoro::Task<> steps);
     QCoro::Task<> restoreWindow();
 
@@ -134,6 +138,9 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     bool ending_ = false;
+    // A recording's host set-up is under way; a stop meanwhile cancels it.
+    bool settingUp_ = false;
+    bool cancelSetUp_ = false;
 };
 
 }  // namespace velto

@@ -27,6 +27,18 @@ QString videoRecoveredText() {
                      "An interrupted recording was recovered.");
 }
 
+QString earlierPartSavedText() {
+    return velto::tr("La partie déjà enregistrée a été sauvegardée.",
+                     "The part recorded before was saved.");
+}
+
+QString recorderBusyText() {
+    return velto::tr(
+        "Un enregistrement précédent est encore en cours d'assemblage. Réessayez dans "
+        "un instant.",
+        "An earlier recording is still being put together. Try again in a moment.");
+}
+
 QString unreadableImageText() {
     return velto::tr("Image illisible", "Unreadable image");
 }

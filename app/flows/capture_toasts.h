@@ -14,6 +14,10 @@ std::optional<QString> screenshotToastText(bool copied, bool saved);
 QString videoSavedText();
 QString videoNotSavedText();
 QString videoRecoveredText();
+// After the failure of a resume: what was recorded before it is a video of its own.
+QString earlierPartSavedText();
+// A recording asked for while the recorder still puts an earlier one together.
+QString recorderBusyText();
 QString unreadableImageText();
 
 }  // namespace velto

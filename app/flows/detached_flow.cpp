@@ -1,6 +1,8 @@
 #include "detached_flow.h"
 
-#include <QtGlobal>
+#include "diagnostic_log.h"
+
+#include <QString>
 
 #include <exception>
 
@@ -11,7 +13,8 @@ QCoro::Task<> logged(QCoro::Task<> flow, const char* what) {
     try {
         co_await std::move(flow);
     } catch (const std::exception& e) {
-        qWarning("%s failed: %s", what, e.what());
+        logDiagnostic(
+            QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())));
     }
 }
 

@@ -14,8 +14,8 @@ DisplayArea areaOf(const QScreen* s) {
 
 }  // namespace
 
-QPoint centredPosition(const std::vector<DisplayArea>& displays, const DisplayArea& primary,
-                       QPoint pointer, QSize window) {
+QRect startRect(const std::vector<DisplayArea>& displays, const DisplayArea& primary,
+                QPoint pointer, QSize preferred) {
     const DisplayArea* target = &primary;
     for (const DisplayArea& d : displays) {
         // The visible-area origin extended by the display's full size.
@@ -26,21 +26,23 @@ QPoint centredPosition(const std::vector<DisplayArea>& displays, const DisplayAr
         }
     }
     const QRect area = target->available.isEmpty() ? target->full : target->available;
-    return area.topLeft() +
-           QPoint((area.width() - window.width()) / 2, (area.height() - window.height()) / 2);
+    const QSize size = preferred.boundedTo(area.size());
+    return QRect(area.topLeft() +
+                     QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                 size);
 }
 
 void prepareMainWindow(QWidget& window) {
     window.setWindowFlag(Qt::FramelessWindowHint, true);
     window.setWindowState(Qt::WindowNoState);
-    window.resize(mainWindowSize);
-
+    QRect start(QPoint(), mainWindowSize);
     std::vector<DisplayArea> displays;
     for (const QScreen* s : QGuiApplication::screens()) displays.push_back(areaOf(s));
     if (const QScreen* primary = QGuiApplication::primaryScreen())
-        window.move(centredPosition(displays, areaOf(primary), QCursor::pos(), window.size()));
-
-    window.setMinimumSize(mainWindowMinimumSize);
+        start = startRect(displays, areaOf(primary), QCursor::pos(), mainWindowSize);
+    window.setMinimumSize(mainWindowMinimumSize.boundedTo(start.size()));
+    window.resize(start.size());
+    window.move(start.topLeft());
     window.setWindowTitle(QStringLiteral("VELTO CAPTURE"));
 }
 

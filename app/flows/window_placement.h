@@ -18,13 +18,15 @@ struct DisplayArea {
     QRect available;  // the visible (work) area; empty when unknown
 };
 
-// Top-left for a window of the given size, centred in the visible area of the first display
-// that holds the pointer, or of the primary display when none does. Logical pixels.
-QPoint centredPosition(const std::vector<DisplayArea>& displays, const DisplayArea& primary,
-                       QPoint pointer, QSize window);
+// The main window's first rectangle: the preferred size, shrunk to the visible area where that is
+// smaller (so that its title bar stays on the screen), centred in the visible area of the first
+// display that holds the pointer, or of the primary display when none does. Logical pixels.
+QRect startRect(const std::vector<DisplayArea>& displays, const DisplayArea& primary,
+                QPoint pointer, QSize preferred);
 
 // Gives the main window its shape before it is first shown: no native title bar, a normal state,
-// the start size, centred under the pointer, its minimum size and title.
+// the start size fitted to the screen, centred under the pointer, its minimum size (no larger than
+// that) and title.
 void prepareMainWindow(QWidget& window);
 
 }  // namespace velto

@@ -71,6 +71,10 @@ QRect rectOf(const Monitor& m) {
     return QRect(int(m.x()), int(m.y()), int(m.w()), int(m.h()));
 }
 
+bool hasMaterial(const std::optional<RecordingPieces>& pieces) {
+    return pieces && RecordingAssembly(QString(), *pieces).hasMaterial();
+}
+
 QString couldNotStart(const QString& lastLine) {
     const QString message =
         velto::tr("L'enregistrement n'a pas pu démarrer.", "Recording could not start.");
@@ -109,8 +113,9 @@ QCoro::Task<> Recorder::start(Monitor monitor, int x, int y, int w, int h) {
         outputIndex_ = co_await hostOutputIndex(monitor_.topLeft());
     if (gate_.interrupted()) co_return;
     codec_ = VideoCodec::h264;
-    // Never deleted by the next recording: what a crash left stays for the user to find.
-    if (leftoverPieces(folder_)) folder_.keepAside(QDateTime::currentDateTime());
+    // Never deleted by the next recording: what a crash left stays for the user to find, unless
+    // it is too small to make a video of, as the assembly judges.
+    if (hasMaterial(leftoverPieces(folder_))) folder_.keepAside(QDateTime::currentDateTime());
     folder_.recreate();
     segments_.clear();
     watch_.reset();
@@ -143,6 +148,7 @@ QCoro::Task<bool> Recorder::countDown() {
 // Starts encoders along the fallback chain until one reports a frame. An interrupter ends the
 // encoder it finds in proc_; one launched meanwhile is ended here.
 QCoro::Task<bool> Recorder::startSegment() {
+    const bool resuming = !segments_.isEmpty();
     for (;;) {
         const QString file = folder_.file(QStringLiteral("seg%1.mp4").arg(segments_.size()));
         const auto encoder = std::make_shared<EncoderProcess>();
@@ -164,22 +170,25 @@ QCoro::Task<bool> Recorder::startSegment() {
             co_return running;
         }
         proc_.reset();
-        if (!fallBack()) {
+        // A resume keeps the first segment's encoder and inputs: the pieces are joined without
+        // re-encoding, which takes only segments alike.
+        if (resuming || !fallBack()) {
             co_await fail(couldNotStart(encoder->diagnostics().lastLine()));
             co_return false;
         }
     }
 }
 
-// A host that did not start the system sound is asked again at the next segment.
+// System sound that did not start stays off for the recording: started at a resume, it would
+// be laid under the video from its beginning.
 QCoro::Task<bool> Recorder::segmentStarted(QString file) {
     segments_ += file;
     markMicrophone();
-    if (sys_) {
-        if (loopback_)
-            co_await hostLoopbackPause(false);
-        else
-            loopback_ = co_await hostLoopbackStart(folder_.file(QStringLiteral("sys.wav")));
+    if (sys_ && loopback_) {
+        co_await hostLoopbackPause(false);
+    } else if (sys_) {
+        loopback_ = co_await hostLoopbackStart(folder_.file(QStringLiteral("sys.wav")));
+        sys_ = loopback_;
     }
     if (gate_.interrupted()) co_return false;
     watch_.start();
@@ -187,8 +196,8 @@ QCoro::Task<bool> Recorder::segmentStarted(QString file) {
     co_return true;
 }
 
-// Best input and encoder first, then the plain software path, then no microphone. The choice
-// holds for the later segments of the recording.
+// Best input and encoder first, then the plain software path, then no microphone. Chosen for the
+// first segment only: the later segments of the recording keep it.
 bool Recorder::fallBack() {
     if (options_.profile->hasOutputInput() && outputIndex_ >= 0) {
         outputIndex_ = -1;
@@ -329,9 +338,11 @@ QCoro::Task<RecordingOutcome> Recorder::assemble(RecordingPieces pieces) {
     } catch (const std::exception&) {
     }
     if (!video.isEmpty()) co_return RecordingOutcome{video, {}};
-    const bool keep = assembly.hasMaterial();
-    co_return RecordingOutcome{{},
-                               keep ? folder_.keepAside(QDateTime::currentDateTime()) : QString()};
+    if (assembly.hasMaterial())
+        co_return RecordingOutcome{{}, folder_.keepAside(QDateTime::currentDateTime())};
+    // Nothing worth keeping: left in place, it would be set aside again at every start.
+    folder_.remove();
+    co_return RecordingOutcome{};
 }
 
 }  // namespace velto

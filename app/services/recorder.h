@@ -57,6 +57,8 @@ public:
     // The localised message of the last failure; set together with the return to idle.
     const std::optional<QString>& error() const { return error_; }
     std::optional<QString> takeError() { return std::exchange(error_, std::nullopt); }
+    // What a failed recording saved of its earlier segments; set together with error().
+    RecordingOutcome takeFailureOutcome() { return std::exchange(failOutcome_, {}); }
     // The recorded time: from each segment's first frame to the next pause or stop.
     std::chrono::microseconds elapsed() const { return watch_.elapsed(); }
 

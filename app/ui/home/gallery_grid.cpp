@@ -34,7 +34,9 @@ int GalleryGrid::heightForWidth(int width) const {
     if (tiles_.empty()) return 0;
     const int columns = columnsFor(width);
     const int rows = (int(tiles_.size()) + columns - 1) / columns;
-    return rows * tileSize(width).height() + (rows - 1) * spacing;
+    // Room above the first row and below the last for a tile grown under the pointer.
+    const QSize tile = tileSize(width);
+    return rows * tile.height() + (rows - 1) * spacing + 2 * Thumb::growRoomFor(tile.width());
 }
 
 QSize GalleryGrid::sizeHint() const {
@@ -71,11 +73,12 @@ void GalleryGrid::resizeEvent(QResizeEvent* event) {
 void GalleryGrid::place() {
     const int columns = columnsFor(width());
     const QSize tile = tileSize(width());
+    const int top = Thumb::growRoomFor(tile.width());
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         const int row = int(i) / columns, column = int(i) % columns;
-        tiles_[i]->setTile(QRect(
-            QPoint(margin + column * (tile.width() + spacing), row * (tile.height() + spacing)),
-            tile));
+        tiles_[i]->setTile(QRect(QPoint(margin + column * (tile.width() + spacing),
+                                        top + row * (tile.height() + spacing)),
+                                 tile));
     }
 }
 

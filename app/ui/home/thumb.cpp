@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace velto::home {
 namespace {
@@ -51,8 +52,12 @@ void Thumb::onReady(const QString& file) {
     update();
 }
 
+int Thumb::growRoomFor(int tileWidth) {
+    return int(std::ceil(tileWidth * (grown - 1) / 2)) + 2;
+}
+
 void Thumb::setTile(const QRect& tile) {
-    growRoom_ = int(std::ceil(tile.width() * (grown - 1) / 2)) + 2;
+    growRoom_ = growRoomFor(tile.width());
     setGeometry(tile.adjusted(-growRoom_, -growRoom_, growRoom_, growRoom_));
 }
 
@@ -173,10 +178,14 @@ void Thumb::openMenu(QPoint global) {
     item(Glyph::folderOpen, velto::tr("Afficher dans le dossier", "Show in folder"), "folder");
     item(Glyph::trash, velto::tr("Supprimer", "Delete"), "delete");
     menu.setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px 0 8px; }"));
-    // The tile must outlive the menu and the dialog it may open: they run inside its own event.
+    // The menu and the dialog it may open run their own event loops: the gallery retires a tile
+    // only once they are over, but a page replaced meanwhile deletes it under them.
     inMenu_ = true;
+    const QPointer<Thumb> self(this);
     QAction* chosen = menu.exec(global);
+    if (!self) return;
     if (chosen && !retired_) choose(chosen->data().toString());
+    if (!self) return;
     inMenu_ = false;
     if (retired_) deleteLater();
 }

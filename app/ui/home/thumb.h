@@ -29,6 +29,8 @@ public:
 
     // Places the tile (view units in the parent); the widget takes a little more room around it.
     void setTile(const QRect& tile);
+    // The room a tile of that width takes on each side for growing under the pointer.
+    static int growRoomFor(int tileWidth);
 
     // Leaves the gallery: goes at once, or, while its menu (or what the menu opened) is up, once
     // that is over; the item chosen meanwhile is ignored.

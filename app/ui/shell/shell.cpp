@@ -92,6 +92,8 @@ void Shell::refresh() {
     const PageKey key = currentKey();
     if (key_ == key) return;
     key_ = key;
+    // A menu or a dialog of the old page runs its own event loop: it goes before the page does.
+    dismissPopupsAndDialogs();
     if (page_) {
         page_->hide();
         page_->deleteLater();

@@ -73,6 +73,10 @@ bool WindowFrameControls::filterDragArea(QEvent* event) {
             const QPoint moved = mouse->globalPosition().toPoint() - *pressAt_;
             if (moved.manhattanLength() < QApplication::startDragDistance()) return false;
             pressAt_.reset();
+            // The window manager keeps the pointer where it finds it on the window: moved by the
+            // distance already travelled first, the window stays under the pointer instead of
+            // trailing it by that distance for the whole drag.
+            if (!top->isMaximized() && !top->isFullScreen()) top->move(top->pos() + moved);
             if (QWindow* handle = top->windowHandle()) startMove(*handle);
             return true;
         }

@@ -5,13 +5,16 @@
 
 #include "app/services/recorder_test_support.h"
 #include "controller_host.h"
+#include "flows/detached_flow.h"
 #include "flows/hotkey_table.h"
 #include "native.h"
 #include "services/library.h"
 #include "services/linux_ffmpeg_profile.h"
+#include "settings/data_dir.h"
 #include "settings/settings.h"
 #include "support/wait_for.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -19,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace velto {
 
@@ -44,6 +49,7 @@ enum class Encoder {
     missing,      // no ffmpeg: the recording fails after a short countdown
     recording,    // records and saves
     unassembled,  // records, but putting the pieces together fails
+    noResume,     // records, but the encoder of a resume cannot start
 };
 
 struct Toast {
@@ -88,6 +94,9 @@ public:
         if (encoder == Encoder::unassembled)
             stub = std::make_unique<test::FfmpegStub>(
                 QStringLiteral("if [[ \"$*\" == *faststart* ]]; then exit 1; fi\n") + recordBody);
+        if (encoder == Encoder::noResume)
+            stub = std::make_unique<test::FfmpegStub>(
+                QStringLiteral("if [[ \"$*\" == *seg1.mp4 ]]; then exit 1; fi\n") + recordBody);
         if (stub) r.ffmpeg = stub->path();
         c = std::make_unique<CaptureController>(ControllerOptions{
             .recorder = r, .sleep = sleeps.sleeper(), .overlayWait = 10s, .monitors = [this] {
@@ -683,6 +692,204 @@ TEST_F(ControllerTest, ARecorderFailureBecomesOneToastOnceTheWindowIsBack) {
     EXPECT_FALSE(c->recorder().error()) << "taken by the controller";
     run(c->stopVideo());
     EXPECT_EQ(toasts.size(), 1u) << "nothing left to stop";
+}
+
+QCoro::Task<> endThenMark(CaptureController& c, bool& ended) {
+    co_await c.endForExit();
+    ended = true;
+}
+
+// Fault mended: a stop landing while the host sets the recording up (a second press within a
+// few milliseconds) cancels the start: no recorder, no ring, the window back, no error toast.
+// The ending, in the same spot, starts nothing and does not wait for a recorder it never stopped.
+TEST_F(ControllerTest, AStopOrTheEndingDuringTheSetUpCancelsTheStart) {
+    for (const char* step : {"exclude", "frame", "cover"}) {
+        for (const bool ending : {false, true}) {
+            SCOPED_TRACE(std::string(step) + (ending ? " ending" : " stop"));
+            c.reset();
+            toasts.clear();
+            make();
+            Settings::instance().update({.videoFull = false});
+            host.answer("capture", test::shotReply(0, 0, 300, 200));
+            enterSelect(true);
+            bool ended = false, fired = false;
+            const auto hook = QObject::connect(&host, &test::ControllerHost::called, c.get(),
+                                               [&](const QString& method) {
+                                                   if (method != step || fired) return;
+                                                   fired = true;
+                                                   if (!ending) {
+                                                       host.press(recordingHotkey);
+                                                       return;
+                                                   }
+                                                   runDetached(endThenMark(*c, ended), "ending");
+                                               });
+            host.calls.clear();
+            runDetached(c->selected(QRectF(10, 10, 100, 80)), "selecting");
+            ASSERT_TRUE(spinUntil(
+                [&] { return (ending ? ended : c->stage() == Stage::home) && !c->busy(); }, 5s))
+                << int(c->stage()) << " " << host.methods().join(",").toStdString();
+            QObject::disconnect(hook);
+            QTest::qWait(50);
+            EXPECT_EQ(c->recorder().state(), RecState::idle);
+            EXPECT_EQ(host.methods().mid(host.methods().lastIndexOf("cover")),
+                      QStringList({"cover", "frame-off", "exclude", "uncover"}));
+            EXPECT_EQ(c->stage(), Stage::home);
+            EXPECT_TRUE(toasts.empty());
+            EXPECT_FALSE(QFileInfo::exists(folders.filePath("rec/seg0.mp4")));
+        }
+    }
+}
+
+// Fault mended: the ending stops a recorder that runs whatever the stage, rather than waiting
+// for it forever.
+TEST_F(ControllerTest, TheEndingStopsARecorderRunningOutsideTheRecordingStage) {
+    make();
+    runDetached(c->recorder().start(test::monitorAt(0, 0, 640, 480), 0, 0, 640, 480), "recorder");
+    ASSERT_EQ(c->recorder().state(), RecState::countdown);
+    bool ended = false;
+    runDetached(endThenMark(*c, ended), "ending");
+    ASSERT_TRUE(spinUntil([&] { return ended; }, 5s));
+    EXPECT_EQ(c->recorder().state(), RecState::idle);
+}
+
+// Fault mended: a picture decoded while a flow started is dropped instead of forcing the editor
+// over the hidden window, a selection or the record bar.
+TEST_F(ControllerTest, APictureDecodedAfterAFlowStartedIsDropped) {
+    make();
+    Settings::instance().update({.videoFull = true});
+    const QString picture = writePicture("late.png", {1200, 900});
+    sleeps.held = true;
+    bool decoded = false;
+    auto open = [&]() -> QCoro::Task<> {
+        co_await c->openImage(picture);
+        decoded = true;
+    };
+    runDetached(open(), "opening");
+    runDetached(c->newVideo(), "recording");
+    ASSERT_TRUE(spinUntil([&] { return decoded; }, 5s));
+    EXPECT_EQ(c->stage(), Stage::home);
+    EXPECT_FALSE(c->doc());
+    sleeps.held = false;
+    sleeps.release();
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::recording && !c->busy(); }, 5s));
+    EXPECT_FALSE(c->doc());
+
+    run(c->stopVideo());
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::home && !c->stopping(); }, 5s));
+    host.answer("capture", test::shotReply(0, 0, 300, 200));
+    enterSelect(false);
+    run(c->openImage(picture));
+    EXPECT_EQ(c->stage(), Stage::select) << "no picture over the overlay";
+    EXPECT_FALSE(c->doc());
+}
+
+// Fault mended: a recording asked for while the start-up recovery still puts the leftovers
+// together is refused with a message, from home as from a selection chosen meanwhile, instead
+// of a record bar over a recorder that never starts.
+TEST_F(ControllerTest, ARecordingDuringTheRecoveryIsRefusedWithAMessage) {
+    stub = std::make_unique<test::FfmpegStub>("sleep 1\nhead -c 5000 /dev/zero > \"$out\"");
+    RecorderOptions r{stub->path(), std::make_shared<LinuxFfmpegProfile>(":0"),
+                      folders.filePath("rec"), 300ms, 10ms};
+    c = std::make_unique<CaptureController>(
+        ControllerOptions{.recorder = r, .sleep = sleeps.sleeper(), .overlayWait = 10s});
+    QObject::connect(c.get(), &CaptureController::toasts, c.get(),
+                     [this](const QString& m, const std::optional<QString>& p) {
+                         toasts.push_back({m, p, host.methods()});
+                     });
+    paintOverlay = false;
+    QDir().mkpath(folders.filePath("rec"));
+    QFile segment(folders.filePath("rec/seg0.mp4"));
+    ASSERT_TRUE(segment.open(QIODevice::WriteOnly));
+    segment.write(QByteArray(5000, '\0'));
+    segment.close();
+
+    bool recovered = false;
+    auto recover = [&]() -> QCoro::Task<> {
+        co_await c->recoverRecording();
+        recovered = true;
+    };
+    runDetached(recover(), "recovering");
+    ASSERT_EQ(c->recorder().state(), RecState::finishing);
+    Settings::instance().update({.videoFull = true});
+    run(c->newVideo());
+    EXPECT_EQ(c->stage(), Stage::home);
+    EXPECT_TRUE(host.calls.empty()) << "the window stays";
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message,
+              "An earlier recording is still being put together. Try again in a moment.");
+    ASSERT_TRUE(spinUntil([&] { return recovered; }, 10s));
+
+    // The selection is open when the recovery begins.
+    Settings::instance().update({.videoFull = false});
+    toasts.clear();
+    QFile again(folders.filePath("rec/seg0.mp4"));
+    QDir().mkpath(folders.filePath("rec"));
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+    again.write(QByteArray(5000, '\0'));
+    again.close();
+    host.answer("capture", test::shotReply(0, 0, 300, 200));
+    runDetached(c->newVideo(), "recording");
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::select; }, 5s));
+    c->overlayPainted();
+    ASSERT_TRUE(spinUntil([&] { return !c->busy(); }, 5s));
+    recovered = false;
+    runDetached(recover(), "recovering");
+    host.calls.clear();
+    run(c->selected(QRectF(10, 10, 100, 80)));
+    EXPECT_EQ(host.methods(), QStringList({"uncover"}));
+    EXPECT_EQ(c->stage(), Stage::home);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message,
+              "An earlier recording is still being put together. Try again in a moment.");
+    ASSERT_TRUE(spinUntil([&] { return recovered; }, 10s));
+}
+
+// Fault mended: the toast of a failed resume says that the earlier part was saved, and offers
+// to show it.
+TEST_F(ControllerTest, AFailedResumeToastsTheSavedPartWithItsVideo) {
+    for (const auto& [lang, saved] :
+         {std::pair{"en", "The part recorded before was saved."},
+          std::pair{"fr", "La partie déjà enregistrée a été sauvegardée."}}) {
+        SCOPED_TRACE(lang);
+        c.reset();
+        toasts.clear();
+        make(Encoder::noResume);
+        Settings::instance().update({.lang = QString::fromLatin1(lang)});
+        enterRecording();
+        ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+        run(c->recorder().togglePause());
+        run(c->recorder().togglePause());
+        ASSERT_TRUE(spinUntil([&] { return !toasts.empty() && !c->stopping(); }, 5s));
+        EXPECT_TRUE(toasts[0].message.endsWith(QString::fromUtf8(saved)))
+            << toasts[0].message.toStdString();
+        ASSERT_TRUE(toasts[0].path);
+        EXPECT_TRUE(toasts[0].path->endsWith(".mp4"));
+        EXPECT_TRUE(QFileInfo(*toasts[0].path).isFile());
+        EXPECT_EQ(c->stage(), Stage::home);
+    }
+}
+
+// Fault mended: a background flow that fails leaves the console quiet; its failure goes to the
+// diagnostics log in the data folder.
+TEST(DetachedFlow, AFailureGoesToTheDiagnosticsLogNotTheConsole) {
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { printed += m; });
+    auto failing = []() -> QCoro::Task<> {
+        co_await QCoro::sleepFor(1ms);
+        throw std::runtime_error("the host went away");
+    };
+    runDetached(failing(), "checking the log");
+    const QString log = QDir(dataDir()).filePath("diagnostics.log");
+    const auto logged = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) &&
+               f.readAll().contains("checking the log failed: the host went away");
+    };
+    EXPECT_TRUE(spinUntil(logged, 5s));
+    qInstallMessageHandler(before);
+    EXPECT_EQ(printed, QStringList());
 }
 
 // ---- Failures ----------------------------------------------------------------------------------

@@ -33,6 +33,8 @@ public:
     int count(const QString& method) const { return int(methods().count(method)); }
     const channel::MethodCall& last(const QString& method) const;
 
+    // The app's end of the channel, attached to Native.
+    channel::MethodChannel& appChannel() { return app_; }
     // Sends a hotkey press the way the host does, without waiting for an answer.
     void press(int id);
     // Sends what a start of the program asked for, as the host does.

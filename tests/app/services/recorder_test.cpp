@@ -118,7 +118,8 @@ TEST_F(RecorderFlows, EncoderExitingBeforeItsFirstFrameWalksTheWholeFallbackChai
          linuxProfile,
          0,
          true,
-         {"x11grab.*pulse.*libx264", "x11grab.*pulse.*mpeg4", "x11grab.*-c:v mpeg4 -q:v 3 -movflags"}},
+         {"x11grab.*pulse.*libx264", "x11grab.*pulse.*mpeg4",
+          "x11grab.*-c:v mpeg4 -q:v 3 -movflags"}},
         {"linux", linuxProfile, 3, false, {"x11grab.*libx264", "x11grab.*mpeg4"}},
     };
     for (const ChainCase& c : cases) {
@@ -205,14 +206,52 @@ TEST_F(RecorderFlows, PauseAndResumeTwiceMakeThreeSegmentsAndCountOnlyRecordedTi
     EXPECT_FALSE(QFileInfo::exists(workDir())) << "the working folder goes after saving";
 }
 
-TEST_F(RecorderFlows, SystemSoundThatDidNotStartIsTriedAgainAtTheNextSegment) {
+// Fault mended: system sound started only at a resume would be laid under the video from its
+// beginning; once it failed it stays off for the recording, and the next recording asks again.
+TEST_F(RecorderFlows, SystemSoundThatDidNotStartStaysOffForTheRecording) {
     host.answer("loopbackStart", false);
     recorder(recordBody);
     startRecording();
     test::waitFor(rec->togglePause());
+    host.answer("loopbackStart", true);
     test::waitFor(rec->togglePause());
     test::waitFor(rec->stop());
-    EXPECT_EQ(host.methods(), QStringList({"loopbackStart", "loopbackStart"}));
+    EXPECT_EQ(host.methods(), QStringList({"loopbackStart"}));
+    EXPECT_TRUE(stub->runs().filter("sys.wav").isEmpty()) << "no sound in the assembly";
+    startRecording();
+    test::waitFor(rec->stop());
+    EXPECT_EQ(host.methods(), QStringList({"loopbackStart", "loopbackStart", "loopbackStop"}));
+}
+
+// Fault mended: a resume that would need another encoder or input than the first segment's
+// makes a segment the join cannot take: it fails instead, and the first segment is saved.
+TEST_F(RecorderFlows, AResumeKeepsTheFirstSegmentsEncoderAndInputs) {
+    const struct {
+        const char* name;
+        const char* failing;
+        bool mic;
+    } cases[] = {
+        {"encoder", R"("$*" == *seg1.mp4 && "$*" == *libx264*)", false},
+        {"microphone", R"("$*" == *seg1.mp4 && "$*" == *pulse*)", true},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        Settings::instance().update({.mic = t.mic, .micDevice = "mic0"});
+        recorder(failWhen(t.failing));
+        startRecording();
+        test::waitFor(rec->togglePause());
+        test::waitFor(rec->togglePause());
+        EXPECT_EQ(rec->state(), RecState::idle);
+        EXPECT_TRUE(rec->error().value_or("").startsWith("Recording could not start."));
+        const QStringList runs = segmentRuns();
+        ASSERT_EQ(runs.size(), 2) << "no other encoder or input tried for the resume";
+        EXPECT_TRUE(runs[1].endsWith("seg1.mp4"));
+        EXPECT_TRUE(runs[0].contains("libx264") && runs[1].contains("libx264"));
+        EXPECT_EQ(runs[0].contains("pulse"), t.mic);
+        EXPECT_EQ(runs[1].contains("pulse"), t.mic);
+        const RecordingOutcome saved = rec->takeFailureOutcome();
+        EXPECT_TRUE(QFile::exists(saved.video)) << "the first segment is saved";
+    }
 }
 
 TEST_F(RecorderFlows, MicrophoneOnWithoutDeviceTakesTheFirstListedOrNone) {
@@ -396,6 +435,40 @@ TEST_F(RecorderFlows, LeftoversOfACrashAreAssembledIntoAVideo) {
     EXPECT_EQ(lists.size(), 1);
     EXPECT_EQ(rec->state(), RecState::idle);
     EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).video.isEmpty()) << "nothing left";
+}
+
+// Fault mended: leftovers too small to make a video of (a segment cut off at once, a WAV with
+// little more than its header) are removed, by the recovery as by a new recording, instead of
+// being set aside again at every start.
+TEST_F(RecorderFlows, LeftoversTooSmallToKeepAreRemoved) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, int>> files;
+    } cases[] = {
+        {"tiny segment", {{"seg0.mp4", 600}}},
+        {"bare wav", {{"sys.wav", 44}}},
+        {"both", {{"seg0.mp4", 28}, {"sys.wav", 2000}, {"mic", 0}}},
+    };
+    recorder(recordBody);
+    for (const bool byStart : {false, true}) {
+        for (const auto& t : cases) {
+            SCOPED_TRACE(std::string(t.name) + (byStart ? " at a start" : " at the recovery"));
+            QDir().mkpath(workDir());
+            for (const auto& [name, size] : t.files) {
+                QFile f(QDir(workDir()).filePath(name));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(size, 'x'));
+            }
+            if (byStart) {
+                startRecording();
+                test::waitFor(rec->stop());
+            } else {
+                EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).keptFolder.isEmpty());
+                EXPECT_FALSE(QFileInfo::exists(workDir()));
+            }
+            EXPECT_EQ(QDir(work.path()).entryList({"rec-*"}, QDir::Dirs), QStringList());
+        }
+    }
 }
 
 TEST_F(RecorderFlows, LeftoversThatCannotBeAssembledAreKeptAsideNeverDeleted) {

@@ -81,7 +81,12 @@ protected:
 TEST_F(SettingsStore, MissingFileKeepsDefaults) {
     Settings s(file);
     s.load();
-    EXPECT_EQ(s.lang(), systemLang());
+    // The language of the environment the run was given (a French one is run as a test of its
+    // own), read here without the toolkit.
+    QString locale;
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
+        if (locale.isEmpty()) locale = qEnvironmentVariable(name);
+    EXPECT_EQ(s.lang(), locale.startsWith("fr") ? "fr" : "en") << locale.toStdString();
     EXPECT_EQ(s.accent(), "caramel");
     EXPECT_EQ(s.color(), QColor(0xB0, 0x7B, 0x52));
     EXPECT_TRUE(s.autoSave());

@@ -4,6 +4,7 @@
 #include "app/services/recorder_test_support.h"
 #include "flows/capture_controller.h"
 #include "services/library.h"
+#include "services/shell_open.h"
 #include "settings/settings.h"
 #include "support/wait_for.h"
 #include "tests/app/flows/controller_host.h"
@@ -17,6 +18,7 @@
 #include "ui/home/toggle.h"
 #include "ui/home/when_label.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -191,6 +193,78 @@ TEST_F(HomePageTest, TheGalleryCountsAtMostFortyAndShowsTheEmptyState) {
     EXPECT_FALSE(page->findChild<QWidget*>("emptyGallery")->isVisible());
     EXPECT_EQ(page->gallery()->tiles().size(), 40u);
     EXPECT_EQ(page->gallery()->tiles().front()->capture().name(), "c44.png") << "newest first";
+}
+
+// Fault mended: the tiles of the first and last rows, grown under the pointer, are no longer
+// clipped by the gallery, whatever the width.
+TEST_F(HomePageTest, GrownTilesOfTheFirstAndLastRowsStayInsideTheGallery) {
+    for (int i = 0; i < 6; ++i)
+        writeFile(pictures() + QString("/shot %1.png").arg(i), QDateTime::currentDateTime());
+    refresh();
+    make();
+    for (const int width : {700, 900, 1400}) {
+        page->resize(width, 700);
+        QApplication::processEvents();
+        const home::GalleryGrid* grid = page->gallery();
+        ASSERT_EQ(grid->tiles().size(), 6u);
+        for (const home::Thumb* tile : grid->tiles())
+            EXPECT_TRUE(grid->rect().contains(tile->geometry()))
+                << width << ": " << tile->geometry().y() << " + " << tile->height() << " in "
+                << grid->height();
+    }
+}
+
+// The gallery's main paths: a click on a tile opens a picture in the editor and a video in its
+// player, the menu's open and folder items do the same and show the file in its folder, and
+// the folder buttons create their folder before opening it.
+TEST_F(HomePageTest, TilesAndFolderButtonsOpenWhatTheyShow) {
+    QStringList launched;
+    const ProgramLauncher previous =
+        setProgramLauncher([&](const QString& program, const QStringList& args) {
+            launched += program + u' ' + args.join(u' ');
+            return true;
+        });
+    const QString picture = pictures() + "/picture.png";
+    const QString video = folders.filePath("Videos/video.mp4");
+    writeFile(picture, QDateTime::currentDateTime().addSecs(-60));
+    writeFile(video, QDateTime::currentDateTime());
+    refresh();
+    make();
+    const auto tileOf = [&](const QString& file) -> home::Thumb* {
+        for (home::Thumb* t : page->gallery()->tiles())
+            if (t->capture().file() == file) return t;
+        return nullptr;
+    };
+    ASSERT_TRUE(tileOf(picture) && tileOf(video));
+
+    QTest::mouseClick(tileOf(video), Qt::LeftButton, {}, tileOf(video)->rect().center());
+    EXPECT_EQ(launched, QStringList({"xdg-open " + video}));
+    launched.clear();
+    tileOf(video)->choose("open");
+    EXPECT_EQ(launched, QStringList({"xdg-open " + video}));
+    launched.clear();
+    tileOf(picture)->choose("folder");
+    EXPECT_TRUE(spinUntil([&] { return !launched.isEmpty(); }, 5s));
+    EXPECT_TRUE(launched.value(0).contains(pictures())) << launched.join("; ").toStdString();
+
+    QTest::mouseClick(tileOf(picture), Qt::LeftButton, {}, tileOf(picture)->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return c.stage() == Stage::editor; }, 5s));
+    EXPECT_EQ(c.doc()->file, picture);
+    c.goHome();
+    tileOf(picture)->choose("open");
+    ASSERT_TRUE(spinUntil([&] { return c.stage() == Stage::editor; }, 5s));
+    EXPECT_EQ(c.doc()->file, picture);
+
+    for (const auto& [button, folder] : {std::pair{"picturesFolder", pictures()},
+                                         std::pair{"videosFolder", folders.filePath("Videos")}}) {
+        SCOPED_TRACE(button);
+        launched.clear();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        page->findChild<QAbstractButton*>(button)->click();
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << "created first";
+        EXPECT_EQ(launched, QStringList({"xdg-open " + folder}));
+    }
+    setProgramLauncher(previous);
 }
 
 TEST(GalleryGrid, ColumnsAreTheInnerWidthOver244RoundedUp) {

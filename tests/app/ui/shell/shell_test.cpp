@@ -2,6 +2,8 @@
 #include "ui/shell/shell.h"
 
 #include "capture_app.h"
+#include "main.h"
+#include "native.h"
 
 #include "ui/editor/editor.h"
 #include "ui/title_bar/title_bar.h"
@@ -12,11 +14,15 @@
 #include "settings/settings.h"
 #include "support/wait_for.h"
 #include "tests/app/flows/controller_host.h"
+#include "ui/home/thumb.h"
 #include "ui/overlay/select_overlay.h"
 #include "ui/shell/toast_strip.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -330,6 +336,66 @@ TEST_F(ShellTest, AHotkeyClosesAnOpenDialogBeforeTheOverlay) {
     QTest::keyClick(overlay, Qt::Key_Escape);  // reaches the page: nothing modal in between
     test::waitFor(c.cancelSelect());
     EXPECT_EQ(c.stage(), Stage::home);
+}
+
+// Fault mended: a picture opened from outside while a tile's menu or delete dialog runs its own
+// event loop replaces the home page: the menu or dialog goes first, and the tile deleted under
+// it is not touched afterwards (nothing deleted either).
+TEST_F(ShellTest, APageChangeDismissesTheMenuOrDialogOfATile) {
+    showWindow();
+    const QString capture = folders.filePath("Pictures/shot.png");
+    QDir().mkpath(folders.filePath("Pictures"));
+    QImage(64, 48, QImage::Format_RGB32).save(capture);
+    const QString opened = folders.filePath("opened.png");
+    QImage(64, 48, QImage::Format_RGB32).save(opened);
+    for (const bool viaDialog : {false, true}) {
+        SCOPED_TRACE(viaDialog ? "delete dialog" : "menu");
+        c.goHome();
+        test::waitFor(Library::instance().refresh());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell->page()->findChild<home::Thumb*>(); }));
+        QPointer<home::Thumb> tile = shell->page()->findChild<home::Thumb*>();
+        bool wasOpen = false, leftOpen = true;
+        QTimer::singleShot(50, shell, [&] {
+            wasOpen = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+            host.launch(channel::Map{{"action", "open"}, {"file", opened}});
+            EXPECT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::editor; }));
+            leftOpen = QApplication::activePopupWidget() || QApplication::activeModalWidget();
+            // So that the test ends even when nothing closed them.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        if (viaDialog) {
+            tile->choose("delete");
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                    tile->mapToGlobal(QPoint(10, 10)));
+            QApplication::sendEvent(tile, &event);
+        }
+        EXPECT_TRUE(wasOpen);
+        EXPECT_FALSE(leftOpen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tile.isNull(); }));
+        EXPECT_TRUE(QFileInfo::exists(capture));
+        EXPECT_EQ(c.stage(), Stage::editor);
+    }
+}
+
+// A start-up step that fails (the capture library's folders, the hotkeys) ends the start with
+// its error and leaves the window hidden, for the program to say why and exit.
+TEST(StartUpTest, AFailingStepEndsTheStartWithTheWindowHidden) {
+    QTemporaryDir folders;
+    for (const char* failing : {"folders", "hotkeys"}) {
+        SCOPED_TRACE(failing);
+        test::ControllerHost host;
+        host.answer("folders", channel::Map{{"pictures", folders.filePath("Pictures")},
+                                            {"videos", folders.filePath("Videos")}});
+        host.fail(failing);
+        QWidget window;
+        new QVBoxLayout(&window);
+        EXPECT_THROW(test::waitFor(velto::main({host.appChannel(), window})), NativeError);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(host.methods().contains(failing));
+        Library::instance().setWatching(false);
+    }
 }
 
 TEST(CaptureAppTest, OnlyADarkModeChangeCrossFades) {

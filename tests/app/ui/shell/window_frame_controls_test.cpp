@@ -16,11 +16,14 @@ class RecordingControls : public WindowFrameControls {
 public:
     using WindowFrameControls::WindowFrameControls;
     int moves = 0;
+    QWidget* top = nullptr;
+    QPoint windowAtMove;  // where top was when the system move started
     QList<Qt::Edges> resizes;
 
 protected:
     bool startMove(QWindow&) override {
         ++moves;
+        if (top) windowAtMove = top->pos();
         return true;
     }
     bool startResize(QWindow&, Qt::Edges edges) override {
@@ -64,6 +67,7 @@ protected:
         inner->addWidget(dragArea);
         inner->addStretch(1);
         controls = new RecordingControls(column, dragArea);
+        controls->top = &window;
         window.resize(1000, 600);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -112,9 +116,26 @@ TEST_F(FrameTest, DragAreaMovesPastTheDragDistanceAndADoubleClickMaximisesAndRes
 
     QTest::mouseDClick(dragArea, Qt::LeftButton, {}, {300, 20});
     EXPECT_TRUE(window.isMaximized());
+    QTest::mousePress(dragArea, Qt::LeftButton, {}, {300, 20});
+    QTest::mouseMove(dragArea, {300 + distance + 9, 20});
+    QTest::mouseRelease(dragArea, Qt::LeftButton, {}, {300, 20});
+    EXPECT_TRUE(window.isMaximized()) << "a maximised window is left where it is";
     QTest::mouseDClick(dragArea, Qt::LeftButton, {}, {300, 20});
     EXPECT_FALSE(window.isMaximized());
-    EXPECT_EQ(controls->moves, 1);
+    EXPECT_EQ(controls->moves, 2);
+}
+
+// Fault mended: the system move starts where the pointer is, so the window is first moved by the
+// distance the pointer travelled to start it; otherwise it trails the pointer by that much.
+TEST_F(FrameTest, TheWindowIsUnderThePointerWhenTheSystemMoveStarts) {
+    const QPoint start = window.pos();
+    const int distance = QApplication::startDragDistance();
+    const QPoint travel(distance + 3, 2);
+    QTest::mousePress(dragArea, Qt::LeftButton, {}, {300, 20});
+    QTest::mouseMove(dragArea, QPoint(300, 20) + travel);
+    QTest::mouseRelease(dragArea, Qt::LeftButton, {}, QPoint(300, 20) + travel);
+    ASSERT_EQ(controls->moves, 1);
+    EXPECT_EQ(controls->windowAtMove, start + travel);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ui/apps/velto_apps.h"
 #include "ui/side_bar/apps_button.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -80,10 +81,15 @@ TEST(AppsPageTest, CardsInCatalogueOrderWithTheirActions) {
     for (const bool english : {false, true}) {
         SCOPED_TRACE(english);
         AppsPage page("capture", english, nullptr);
-        int index = 0;
+        page.show();
+        QApplication::processEvents();
+        int previousTop = -1;
         for (const VeltoApp& app : veltoApps) {
             auto* card = page.findChild<QWidget*>(QStringLiteral("card_") + app.key);
             ASSERT_TRUE(card) << app.key;
+            const int top = card->mapTo(&page, QPoint(0, 0)).y();
+            EXPECT_GT(top, previousTop) << app.key << " comes after the one before it";
+            previousTop = top;
             auto* action = card->findChild<QPushButton*>("action");
             EXPECT_FALSE(action->isEnabled());
             const bool own = QLatin1String(app.key) == QLatin1String("capture");
@@ -93,12 +99,13 @@ TEST(AppsPageTest, CardsInCatalogueOrderWithTheirActions) {
             for (const QLabel* l : card->findChildren<QLabel*>()) texts << l->text();
             EXPECT_TRUE(texts.contains(english ? app.nameEn : app.nameFr));
             EXPECT_TRUE(texts.contains(QString::fromUtf8(english ? app.descEn : app.descFr)));
-            ++index;
         }
-        EXPECT_EQ(index, 8);
+        int cards = 0;
+        for (const QWidget* w : page.findChildren<QWidget*>())
+            cards += w->objectName().startsWith("card_");
+        EXPECT_EQ(cards, int(std::size(veltoApps))) << "one card per app, none more";
         auto* close = page.findChild<QPushButton*>("close");
         EXPECT_EQ(close->toolTip(), english ? "Close" : "Fermer");
-        page.show();
         close->click();
         EXPECT_FALSE(page.isVisible());
     }
