@@ -32,6 +32,9 @@ public:
     QStringList methods() const;
     int count(const QString& method) const { return int(methods().count(method)); }
     const channel::MethodCall& last(const QString& method) const;
+    // Calls of these methods are answered only by release(method), with the reply scripted then.
+    QStringList held;
+    void release(const QString& method);
 
     // Sends a hotkey press the way the host does, without waiting for an answer.
     void press(int id);
@@ -45,6 +48,7 @@ private:
     std::pair<std::unique_ptr<channel::Messenger>, std::unique_ptr<channel::Messenger>> pair_;
     channel::MethodChannel app_;
     channel::MethodChannel host_;
+    std::vector<std::pair<QString, channel::MethodChannel::Respond>> waiting_;
 };
 
 // The controller's waits, recorded instead of waited for: each ends at once, or, while held,
