@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csetjmp>
 
+#include "pixel_rows.h"
 #include "scratch_buffer.h"
 
 namespace velto::host {
@@ -39,6 +40,7 @@ struct JpegEncoder::State {
     jpeg_destination_mgr dest{};
     bool created = false;
     ScratchBuffer out;
+    ScratchBuffer whitened;  // rows of a picture with transparency, laid over white
     size_t size = 0;
 
     State() {
@@ -76,7 +78,8 @@ struct JpegEncoder::State {
     void settle() { size = out.capacity() - dest.free_in_buffer; }
 
     // No object with a destructor may live in this frame: errors leave it through longjmp.
-    bool compress(const uint8_t* pixels, int w, int h, bool rgba) {
+    // whitened, when given, holds kRowsPerCall rows: the rows go through it laid over white.
+    bool compress(const uint8_t* pixels, int w, int h, bool rgba, uint8_t* whitened) {
         if (setjmp(error.jump) != 0) {
             jpeg_abort_compress(&cinfo);
             return false;
@@ -93,8 +96,13 @@ struct JpegEncoder::State {
         while (cinfo.next_scanline < cinfo.image_height) {
             const int first = int(cinfo.next_scanline);
             const int count = std::min(kRowsPerCall, h - first);
+            const uint8_t* source = pixels + size_t(first) * size_t(w) * 4;
+            if (whitened != nullptr) {
+                overWhite(source, w, count, whitened);
+                source = whitened;
+            }
             for (int i = 0; i < count; ++i) {
-                rows[i] = const_cast<JSAMPROW>(pixels + size_t(first + i) * size_t(w) * 4);
+                rows[i] = const_cast<JSAMPROW>(source + size_t(i) * size_t(w) * 4);
             }
             jpeg_write_scanlines(&cinfo, rows, JDIMENSION(count));
         }
@@ -121,7 +129,12 @@ bool JpegEncoder::encode(const uint8_t* pixels, int w, int h, bool rgba) {
     // Half a byte per pixel holds a quality-92 screenshot several times over (a 4K desktop takes
     // about 0.12); photos and noise grow the buffer.
     if (_state->out.reserve(size_t(w) * size_t(h) / 2 + 16384) == nullptr) return false;
-    return _state->compress(pixels, w, h, rgba);
+    uint8_t* whitened = nullptr;
+    if (hasTransparency(pixels, w, h)) {
+        whitened = _state->whitened.reserve(size_t(w) * kRowsPerCall * 4);
+        if (whitened == nullptr) return false;
+    }
+    return _state->compress(pixels, w, h, rgba, whitened);
 }
 
 std::span<const uint8_t> JpegEncoder::bytes() const {

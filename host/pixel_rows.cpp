@@ -1,5 +1,6 @@
 #include "pixel_rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -10,13 +11,14 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
 
-// Copies one row of w pixels; Red is the byte offset of red in a source pixel (0 or 2).
+// Copies one row of w pixels laid over white; Red is the byte offset of red in a source pixel
+// (0 or 2).
 template <int Red>
 void convertRow(const uint8_t* src, int w, uint8_t* dst) {
     for (int x = 0; x < w; ++x, src += 4, dst += 3) {
-        dst[0] = src[2 - Red];
-        dst[1] = src[1];
-        dst[2] = src[Red];
+        dst[0] = overWhite(src[2 - Red], src[3]);
+        dst[1] = overWhite(src[1], src[3]);
+        dst[2] = overWhite(src[Red], src[3]);
     }
 }
 
@@ -43,6 +45,28 @@ void writeInfoHeader(int w, int h, const RowLayout& layout, uint8_t* p) {
 }
 
 }  // namespace
+
+// Blocks of alpha bytes are combined without a branch, which the compiler vectorises: a 4K
+// screenshot is read in a few milliseconds.
+bool hasTransparency(const uint8_t* pixels, int w, int h) {
+    constexpr size_t block = 4096;
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t start = 0; start < count; start += block) {
+        const size_t end = std::min(count, start + block);
+        uint8_t all = 255;
+        for (size_t i = start; i < end; ++i) all &= pixels[4 * i + 3];
+        if (all != 255) return true;
+    }
+    return false;
+}
+
+void overWhite(const uint8_t* pixels, int w, int rows, uint8_t* out) {
+    const size_t count = size_t(w) * size_t(rows);
+    for (size_t i = 0; i < count; ++i, pixels += 4, out += 4) {
+        for (int c = 0; c < 3; ++c) out[c] = overWhite(pixels[c], pixels[3]);
+        out[3] = 255;
+    }
+}
 
 std::optional<RowLayout> rowLayout(int w, int h) {
     if (w < 0 || h < 0) return std::nullopt;

@@ -7,8 +7,22 @@
 namespace velto::host {
 
 // Conversion of a grabbed or rendered 32-bit picture (w × h pixels, rows from the top, no gap;
-// B,G,R,A when rgba is false, R,G,B,A when true) into 24-bit B,G,R rows padded with zeros to a
-// multiple of 4 bytes, the layout of an uncompressed Windows bitmap. Alpha is dropped.
+// B,G,R,A when rgba is false, R,G,B,A when true; alpha premultiplied) into 24-bit B,G,R rows
+// padded with zeros to a multiple of 4 bytes, the layout of an uncompressed Windows bitmap.
+// Formats without alpha show transparent pixels as white, not as the black their colour bytes
+// hold.
+
+// One premultiplied colour byte laid over white.
+inline uint8_t overWhite(uint8_t c, uint8_t a) {
+    const int v = c + 255 - a;
+    return uint8_t(v > 255 ? 255 : v);
+}
+
+// Whether any of the w × h 32-bit pixels has an alpha byte below 255.
+bool hasTransparency(const uint8_t* pixels, int w, int h);
+
+// rows × w pixels laid over white into out (same layout, alpha 255); out may be pixels.
+void overWhite(const uint8_t* pixels, int w, int rows, uint8_t* out);
 
 struct RowLayout {
     uint32_t stride;     // bytes per converted row: 3 × w rounded up to a multiple of 4

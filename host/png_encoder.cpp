@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "pixel_rows.h"
 #include "scratch_buffer.h"
 
 namespace velto::host {
@@ -48,6 +49,11 @@ void runOnThreads(int threads, const std::function<void(int)>& work) {
 }
 
 // The two-byte zlib header that deflateInit would write for these settings.
+// Bytes of one filtered scanline: the filter byte, then R,G,B or R,G,B,A per pixel.
+uint64_t scanlineBytes(int w, bool alpha) {
+    return (alpha ? 4 : 3) * uint64_t(w) + 1;
+}
+
 uint16_t zlibHeader(const PngSettings& s) {
     const int flags = (s.level < 2 || s.rle) ? 0 : s.level < 6 ? 1 : s.level == 6 ? 2 : 3;
     const unsigned header = (unsigned(Z_DEFLATED + (7 << 4)) << 8) | unsigned(flags << 6);
@@ -61,11 +67,20 @@ struct PngEncoder::Job {
     int w;
     int h;
     bool rgba;
+    bool alpha;  // some pixel is not opaque: the file keeps an alpha channel
     int bands;
     int threads;
 
-    size_t rowBytes() const { return 3 * size_t(w) + 1; }
+    size_t rowBytes() const { return scanlineBytes(w, alpha); }
     const uint8_t* row(int y) const { return pixels + size_t(y) * size_t(w) * 4; }
+    void filterRow(int y, PngFilter filter, uint8_t* out) const {
+        const uint8_t* above = y > 0 ? row(y - 1) : nullptr;
+        if (alpha) {
+            filterPngRowWithAlpha(row(y), above, w, rgba, filter, out);
+        } else {
+            filterPngRow(row(y), above, w, rgba, filter, out);
+        }
+    }
 };
 
 // One horizontal band of rows, deflated into its own IDAT chunk.
@@ -126,10 +141,7 @@ struct PngEncoder::Band {
 
     bool deflateRows(const Job& job, PngFilter filter, int y0, int y1) {
         uint8_t* dst = staging.data();
-        for (int y = y0; y < y1; ++y, dst += job.rowBytes()) {
-            const uint8_t* above = y > 0 ? job.row(y - 1) : nullptr;
-            filterPngRow(job.row(y), above, job.w, job.rgba, filter, dst);
-        }
+        for (int y = y0; y < y1; ++y, dst += job.rowBytes()) job.filterRow(y, filter, dst);
         const size_t length = size_t(dst - staging.data());
         adler = adler32_z(adler, staging.data(), length);
         const int flush = y1 < endRow ? Z_NO_FLUSH : isLast(job) ? Z_FINISH : Z_SYNC_FLUSH;
@@ -162,8 +174,7 @@ struct PngEncoder::Whole {
             const int y0 = int(int64_t(job.h) * t / threads);
             const int y1 = int(int64_t(job.h) * (t + 1) / threads);
             uint8_t* dst = filtered.data() + size_t(y0) * job.rowBytes();
-            for (int y = y0; y < y1; ++y, dst += job.rowBytes())
-                filterPngRow(job.row(y), y > 0 ? job.row(y - 1) : nullptr, job.w, job.rgba, f, dst);
+            for (int y = y0; y < y1; ++y, dst += job.rowBytes()) job.filterRow(y, f, dst);
         });
     }
     // The chunk's size, or 0 when it could not be made.
@@ -207,8 +218,11 @@ void PngEncoder::releaseBuffers() {
 bool PngEncoder::encode(const uint8_t* pixels, int w, int h, bool rgba) {
     _pieces.clear();
     if (pixels == nullptr || w <= 0 || h <= 0) return false;
-    const int bands = bandCount(w, h);
-    const Job job{pixels, w, h, rgba, bands, std::min(bands, _settings.threads)};
+    // Before the pixels are read: no row this wide fits one deflate call.
+    if (scanlineBytes(w, false) > kMaxBandBytes) return false;
+    const bool alpha = hasTransparency(pixels, w, h);
+    const int bands = bandCount(w, h, alpha);
+    const Job job{pixels, w, h, rgba, alpha, bands, std::min(bands, _settings.threads)};
     const uint64_t raw = uint64_t(h) * job.rowBytes();
     if (_settings.deflater == Deflater::libdeflate && raw <= kMaxBandBytes) return encodeWhole(job);
     if (!prepare(job)) return false;
@@ -216,15 +230,15 @@ bool PngEncoder::encode(const uint8_t* pixels, int w, int h, bool rgba) {
     return finish(job);
 }
 
-int PngEncoder::bandCount(int w, int h) const {
-    const uint64_t raw = uint64_t(h) * (3 * uint64_t(w) + 1);
+int PngEncoder::bandCount(int w, int h, bool alpha) const {
+    const uint64_t raw = uint64_t(h) * scanlineBytes(w, alpha);
     const uint64_t forSize = (raw + kMaxBandBytes - 1) / kMaxBandBytes;
     const uint64_t forThreads = std::min<uint64_t>(_settings.threads, raw / kMinBandBytes);
     return int(std::clamp<uint64_t>(std::max(forSize, forThreads), 1, uint64_t(h)));
 }
 
 bool PngEncoder::prepare(const Job& job) {
-    if (3 * uint64_t(job.w) + 1 > kMaxBandBytes) return false;
+    if (job.rowBytes() > kMaxBandBytes) return false;
     while (int(_bands.size()) < job.bands) _bands.push_back(std::make_unique<Band>());
     for (int i = 0; i < job.bands; ++i) {
         Band& band = *_bands[i];
@@ -248,7 +262,7 @@ bool PngEncoder::encodeWhole(const Job& job) {
     _whole->filter(job, _settings.filter, std::max(1, std::min(job.threads, _settings.threads)));
     const size_t chunk = _whole->compress(raw);
     if (chunk == 0) return false;
-    writeHead(job.w, job.h);
+    writeHead(job.w, job.h, job.alpha);
     _pieces.emplace_back(_head);
     _pieces.emplace_back(_whole->out.data(), chunk);
     _pieces.emplace_back(kIend);
@@ -268,7 +282,7 @@ bool PngEncoder::finish(const Job& job) {
     last.crc = crc32(last.crc, last.out.data() + last.chunkEnd, 4);
     last.chunkEnd += 4;
 
-    writeHead(job.w, job.h);
+    writeHead(job.w, job.h, job.alpha);
     _pieces.emplace_back(_head);
     for (int i = 0; i < job.bands; ++i) {
         Band& band = *_bands[i];
@@ -280,15 +294,15 @@ bool PngEncoder::finish(const Job& job) {
     return true;
 }
 
-void PngEncoder::writeHead(int w, int h) {
+void PngEncoder::writeHead(int w, int h, bool alpha) {
     constexpr uint8_t kIhdr[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     uint8_t* p = std::copy(kSignature, kSignature + 8, _head.data());
     uint8_t* type = p + 4;
     p = std::copy(kIhdr, kIhdr + 8, p);
     putU32(p, uint32_t(w));
     putU32(p + 4, uint32_t(h));
-    // 8 bits, RGB, deflate, per-row filters, no interlace
-    const uint8_t rest[5] = {8, 2, 0, 0, 0};
+    // 8 bits, RGB (2) or RGBA (6), deflate, per-row filters, no interlace
+    const uint8_t rest[5] = {8, uint8_t(alpha ? 6 : 2), 0, 0, 0};
     p = std::copy(rest, rest + 5, p + 8);
     putU32(p, uint32_t(crc32(crc32(0, nullptr, 0), type, 17)));
 }

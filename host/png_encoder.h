@@ -27,7 +27,8 @@ struct PngSettings {
     Deflater deflater = Deflater::libdeflate;
 };
 
-// Writes 32-bit pixels (w × h, rows from the top, B,G,R,A unless rgba) as an 8-bit RGB PNG.
+// Writes 32-bit pixels (w × h, rows from the top, B,G,R,A unless rgba, alpha premultiplied) as an
+// 8-bit RGB PNG, or as RGBA with straight colour when any pixel is not opaque.
 // With libdeflate the filtered rows are compressed in one piece into one IDAT chunk. With zlib
 // the rows are cut into bands, one per thread (more beyond 1 GiB, so every IDAT chunk stays
 // legal). Each band is deflated on its own thread without the previous band as dictionary, ends
@@ -55,12 +56,12 @@ private:
     struct Job;
     struct Whole;
 
-    int bandCount(int w, int h) const;
+    int bandCount(int w, int h, bool alpha) const;
     bool prepare(const Job& job);
     void runBands(const Job& job);
     bool finish(const Job& job);
     bool encodeWhole(const Job& job);
-    void writeHead(int w, int h);
+    void writeHead(int w, int h, bool alpha);
 
     PngSettings _settings;
     std::vector<std::unique_ptr<Band>> _bands;

@@ -1,5 +1,6 @@
 #include "png_row_filter.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace velto::host {
@@ -67,7 +68,59 @@ void filterRow(const uint8_t* cur, const uint8_t* prev, int w, PngFilter filter,
     }
 }
 
+// One source pixel as straight R,G,B,A. Fully transparent pixels become transparent black,
+// which keeps the residuals of empty areas at zero.
+template <int Red>
+void straightPixel(const uint8_t* px, uint8_t* o) {
+    const unsigned a = px[3];
+    if (a == 255) {
+        o[0] = px[Red];
+        o[1] = px[1];
+        o[2] = px[2 - Red];
+    } else if (a == 0) {
+        o[0] = o[1] = o[2] = 0;
+    } else {
+        const auto unpremultiplied = [a](unsigned c) {
+            return uint8_t(std::min(255u, (c * 255 + a / 2) / a));
+        };
+        o[0] = unpremultiplied(px[Red]);
+        o[1] = unpremultiplied(px[1]);
+        o[2] = unpremultiplied(px[2 - Red]);
+    }
+    o[3] = uint8_t(a);
+}
+
+template <int Red>
+void alphaRow(const uint8_t* cur, const uint8_t* prev, int w, PngFilter filter, uint8_t* out) {
+    bool up = prev != nullptr && filter != PngFilter::sub;
+    if (up && filter == PngFilter::perRow) {
+        up = residualSum(cur, prev, w) < residualSum(cur, nullptr, w);
+    }
+    *out++ = up ? kFilterUp : kFilterSub;
+    uint8_t left[4] = {0, 0, 0, 0};
+    for (int x = 0; x < w; ++x) {
+        uint8_t here[4], above[4];
+        straightPixel<Red>(cur + 4 * x, here);
+        const uint8_t* ref = left;
+        if (up) {
+            straightPixel<Red>(prev + 4 * x, above);
+            ref = above;
+        }
+        for (int c = 0; c < 4; ++c) out[4 * x + c] = uint8_t(here[c] - ref[c]);
+        std::copy(here, here + 4, left);
+    }
+}
+
 }  // namespace
+
+void filterPngRowWithAlpha(const uint8_t* cur, const uint8_t* prev, int w, bool rgba,
+                           PngFilter filter, uint8_t* out) {
+    if (rgba) {
+        alphaRow<0>(cur, prev, w, filter, out);
+    } else {
+        alphaRow<2>(cur, prev, w, filter, out);
+    }
+}
 
 void filterPngRow(const uint8_t* cur, const uint8_t* prev, int w, bool rgba, PngFilter filter,
                   uint8_t* out) {

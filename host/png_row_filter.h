@@ -17,4 +17,10 @@ enum class PngFilter {
 void filterPngRow(const uint8_t* cur, const uint8_t* prev, int w, bool rgba, PngFilter filter,
                   uint8_t* out);
 
+// The same for a picture with transparency, whose source pixels carry premultiplied alpha: the
+// scanline holds w pixels as R,G,B,A with the colour unpremultiplied, as PNG stores it. out
+// receives 4 × w + 1 bytes.
+void filterPngRowWithAlpha(const uint8_t* cur, const uint8_t* prev, int w, bool rgba,
+                           PngFilter filter, uint8_t* out);
+
 }  // namespace velto::host

@@ -1,6 +1,6 @@
 // The editor in the whole program under a real X server: a pen stroke drawn with the pointer
 // reaches the PNG file on Ctrl+S and Ctrl+Z brings the file back; a new area capture that is
-// cancelled returns to the document as it was captured, without its annotations or their history.
+// cancelled returns to the document with its annotations and their history.
 #include "screen_tools.h"
 
 #include <QLineF>
@@ -101,8 +101,6 @@ protected:
     QPoint pictureAt;  // the picture's top-left on the screen
 };
 
-// Off until the editor receives its keys after an area capture: there Ctrl+S and Ctrl+Z do
-// nothing, although the window is active.
 TEST_F(EditorSession, APenStrokeReachesTheFileAndUndoRestoresIt) {
     const QLineF stroke(QPointF(40, 50), QPointF(260, 130));
     drag(pictureAt + stroke.p1().toPoint(), pictureAt + stroke.p2().toPoint(), 8);
@@ -130,7 +128,7 @@ TEST_F(EditorSession, APenStrokeReachesTheFileAndUndoRestoresIt) {
     EXPECT_EQ(saveChangedFrom(drawn), original) << "after Undo the file is not the original";
 }
 
-TEST_F(EditorSession, ACancelledCaptureReturnsToTheDocumentWithoutItsAnnotations) {
+TEST_F(EditorSession, ACancelledCaptureKeepsTheAnnotationsAndUndoRemovesThem) {
     const QPoint window = placed.topLeft();
     const QRect undoButton(window + QPoint(891 - 14, 68 - 14), QSize(28, 28));
     const QRect picture(pictureAt, original.size());
@@ -147,20 +145,23 @@ TEST_F(EditorSession, ACancelledCaptureReturnsToTheDocumentWithoutItsAnnotations
         return now.copy(picture) != original && now.copy(undoButton) != before.copy(undoButton);
     })) << "no arrows on the canvas, or Undo did not become available";
 
+    const QImage drawn = screen();
+
     runTool("xdotool", {"key", "ctrl+shift+a"});
     ASSERT_TRUE(waitForOverlay());
     pause(300);
     runTool("xdotool", {"key", "Escape"});
     ASSERT_TRUE(waitForEditorBack());
     parkPointer();
-    EXPECT_TRUE(waitUntil([&] { return screen().copy(picture) == original; }))
-        << "the arrows are still on the canvas";
-    EXPECT_EQ(screen().copy(undoButton), before.copy(undoButton)) << "Undo is still available";
+    EXPECT_TRUE(waitUntil([&] { return screen().copy(picture) == drawn.copy(picture); }))
+        << "the arrows are gone from the canvas";
+    EXPECT_EQ(screen().copy(undoButton), drawn.copy(undoButton)) << "Undo is no longer available";
 
-    // Undo has nothing to bring back.
+    // Both arrows are steps Undo still takes back.
     runTool("xdotool", {"key", "ctrl+z"});
-    pause(300);
-    EXPECT_EQ(screen().copy(picture), original) << "Undo brought an arrow back";
+    runTool("xdotool", {"key", "ctrl+z"});
+    EXPECT_TRUE(waitUntil([&] { return screen().copy(picture) == original; }))
+        << "Undo did not take the arrows back";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::vector<uint8_t> smoothBgra(int w, int h) {
             p[0] = uint8_t(40 + x * 150 / w);
             p[1] = uint8_t(200 - y * 120 / h);
             p[2] = uint8_t(90 + (x + y) * 60 / (w + h));
-            p[3] = uint8_t(x * 7);  // alpha is not part of the picture
+            p[3] = 255;
         }
     }
     return pixels;

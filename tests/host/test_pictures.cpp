@@ -29,7 +29,7 @@ std::vector<uint8_t> makeBgraPicture(int w, int h, uint32_t seed) {
                                : uint8_t(r);
             p[1] = band == 0 ? 200 : uint8_t(p[0] + (r >> 8) % 5);
             p[2] = band == 3 ? uint8_t(r >> 16) : uint8_t(255 - p[0]);
-            p[3] = uint8_t(r >> 24);
+            p[3] = 255;
         }
     }
     return pixels;

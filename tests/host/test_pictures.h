@@ -8,8 +8,8 @@
 
 namespace velto::host::test {
 
-// A w × h B,G,R,A picture with flat runs, gradients, noise and a random alpha byte, so encoders
-// meet every kind of row and must really drop alpha.
+// An opaque w × h B,G,R,A picture (as a screen grab is) with flat runs, gradients and noise, so
+// encoders meet every kind of row.
 std::vector<uint8_t> makeBgraPicture(int w, int h, uint32_t seed = 1);
 
 // The same picture in R,G,B,A order.

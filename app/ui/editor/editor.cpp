@@ -152,6 +152,15 @@ void Editor::retranslate() {
     update();
 }
 
+void Editor::retire() {
+    hide();
+    output_->dropQueued();
+    if (output_->busy())
+        connect(output_, &EditorOutput::idle, this, &QObject::deleteLater);
+    else
+        deleteLater();
+}
+
 QStringList Editor::menuKeys() const {
     QStringList keys;
     for (const MenuItem& item : menuItems) {

@@ -30,6 +30,7 @@ public:
     Editor(CaptureController& controller, std::shared_ptr<EditorDoc> doc, QWidget* parent);
     ~Editor() override;
 
+    const std::shared_ptr<EditorDoc>& doc() const { return doc_; }
     editor::EditorSession& session() const { return *session_; }
     editor::EditorToolbar* toolbar() const { return toolbar_; }
     editor::EditorCanvas* canvas() const { return canvas_; }
@@ -42,6 +43,10 @@ public:
 
     // The keys of the context menu's items as it would show them now.
     QStringList menuKeys() const;
+
+    // The page is no longer wanted: it goes once the output under way has finished its work on
+    // the document (file name, toast, hand-over); commands still waiting are dropped.
+    void retire();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,27 +11,28 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace velto::editor {
-namespace {
 
 // Marks an output as running for as long as it lives, unless its owner went first.
-class BusyGuard {
+class EditorOutput::BusyGuard {
 public:
-    BusyGuard(QPointer<EditorOutput> owner, bool& busy) : owner_(owner), busy_(busy) {
-        busy_ = true;
-    }
+    explicit BusyGuard(EditorOutput* owner) : owner_(owner) { owner->busy_ = true; }
     ~BusyGuard() {
-        if (owner_) busy_ = false;
+        if (owner_) owner_->ended();
     }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
     QPointer<EditorOutput> owner_;
-    bool& busy_;
 };
+
+namespace {
 
 QString couldNotSave() {
     return velto::tr("Enregistrement impossible", "Could not save");
@@ -91,40 +92,82 @@ QString EditorOutput::tintoraPath() {
     return QDir(home).filePath(QStringLiteral("VELTO TINTORA/VELTO TINTORA"));
 }
 
-QCoro::Task<bool> EditorOutput::write(QString path) {
-    if (!session_) co_return false;
+QCoro::Task<std::optional<quint64>> EditorOutput::write(QString path) {
+    if (!session_) co_return std::nullopt;
+    const quint64 step = session_->current().id;
     RgbaPixels px = rgba(session_->current());
     const bool jpg = isJpegPath(path);
     const bool ok = co_await sendSave(px, path, jpg);
-    if (ok) listWritten(px, path);
-    co_return ok;
+    if (!ok) co_return std::nullopt;
+    listWritten(px, path);
+    co_return step;
 }
 
-void EditorOutput::adopt(const QString& path) {
+void EditorOutput::adopt(const QString& path, quint64 step) {
     // Through the controller, so that the title follows without a new page.
     if (controller_.doc() == doc_)
         controller_.setDocFile(path);
     else
         doc_->file = path;
-    if (session_) session_->markSaved();
+    if (session_) session_->markSaved(step);
 }
 
 // Writes to path and, on success, makes it the document's file; the failure toast otherwise.
 QCoro::Task<bool> EditorOutput::writeAndAdopt(QString path) {
     QPointer<EditorOutput> self(this);
-    const bool ok = co_await write(path);
+    const std::optional<quint64> step = co_await write(path);
     if (!self) co_return false;
-    if (ok)
-        adopt(path);
+    if (step)
+        adopt(path, *step);
     else
         controller_.toast(couldNotSave());
-    co_return ok;
+    co_return step.has_value();
+}
+
+bool EditorOutput::startOrQueue(Command command) {
+    if (!busy_) return true;
+    if (std::find(queued_.begin(), queued_.end(), command) == queued_.end())
+        queued_.push_back(command);
+    return false;
+}
+
+// The next command starts once the ending one has left its coroutine.
+void EditorOutput::ended() {
+    busy_ = false;
+    if (queued_.empty())
+        emit idle();
+    else
+        QTimer::singleShot(0, this, &EditorOutput::runNext);
+}
+
+void EditorOutput::runNext() {
+    if (busy_ || queued_.empty()) return;
+    const Command next = queued_.front();
+    queued_.erase(queued_.begin());
+    runDetached(run(next), "a queued output");
+}
+
+QCoro::Task<> EditorOutput::run(Command command) {
+    switch (command) {
+        case Command::copy:
+            co_await copy();
+            break;
+        case Command::save:
+            co_await save();
+            break;
+        case Command::saveAs:
+            co_await saveAs();
+            break;
+        case Command::tintora:
+            co_await openInTintora();
+            break;
+    }
 }
 
 QCoro::Task<> EditorOutput::copy() {
-    if (busy_ || !session_) co_return;
+    if (!session_ || !startOrQueue(Command::copy)) co_return;
     QPointer<EditorOutput> self(this);
-    BusyGuard guard(self, busy_);
+    BusyGuard guard(this);
     session_->commitText();
     RgbaPixels px = rgba(session_->current());
     const bool ok = co_await sendCopy(std::move(px));
@@ -133,24 +176,25 @@ QCoro::Task<> EditorOutput::copy() {
                          : velto::tr("Copie impossible", "Copy failed"));
 }
 
+// Only PNG and JPEG files are written back in place: a picture opened from another format goes
+// to Save as, so its file never receives bytes of another format.
 QCoro::Task<> EditorOutput::save() {
-    if (busy_ || !session_) co_return;
+    if (!session_ || !startOrQueue(Command::save)) co_return;
+    QPointer<EditorOutput> self(this);
+    BusyGuard guard(this);
     session_->commitText();
-    if (!doc_->file) {
-        co_await saveAs();
+    if (!doc_->file || !isWrittenType(*doc_->file)) {
+        co_await saveAsSteps();
         co_return;
     }
-    QPointer<EditorOutput> self(this);
-    BusyGuard guard(self, busy_);
     const QString path = *doc_->file;
     const bool ok = co_await writeAndAdopt(path);
     if (self && ok) controller_.toast(velto::tr("Image enregistrée", "Image saved"), path);
 }
 
 QCoro::Task<> EditorOutput::saveAs() {
-    if (busy_ || !session_) co_return;
-    QPointer<EditorOutput> self(this);
-    BusyGuard guard(self, busy_);
+    if (!session_ || !startOrQueue(Command::saveAs)) co_return;
+    BusyGuard guard(this);
     session_->commitText();
     co_await saveAsSteps();
 }
@@ -169,9 +213,9 @@ QCoro::Task<> EditorOutput::saveAsSteps() {
 }
 
 QCoro::Task<> EditorOutput::openInTintora() {
-    if (busy_ || !session_) co_return;
+    if (!session_ || !startOrQueue(Command::tintora)) co_return;
     QPointer<EditorOutput> self(this);
-    BusyGuard guard(self, busy_);
+    BusyGuard guard(this);
     session_->commitText();
     if (!doc_->file || session_->dirty()) {
         QString path;

@@ -8,6 +8,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -21,10 +23,13 @@ class EditorSession;
 
 // Copy, save, save as and the hand-over to the sibling image editor, each on the flattened
 // current state. Failures become toasts; a failed write leaves the document's file, dirty and any
-// earlier file as they were (the host writes whole files or none). One output runs at a time.
+// earlier file as they were (the host writes whole files or none). One output runs at a time: a
+// command given meanwhile waits for it to end (once per kind), so none is dropped unseen.
 class EditorOutput : public QObject {
     Q_OBJECT
 public:
+    enum class Command { copy, save, saveAs, tintora };
+
     EditorOutput(CaptureController& controller, std::shared_ptr<EditorDoc> doc,
                  EditorSession& session, QWidget* dialogParent);
 
@@ -33,8 +38,13 @@ public:
     QCoro::Task<> saveAs();
     QCoro::Task<> openInTintora();
     // Writes the flattened current state as JPEG for a .jpg or .jpeg path, else as PNG; once
-    // written, the gallery lists it again (from a reduced copy made of these pixels).
-    QCoro::Task<bool> write(QString path);
+    // written, the gallery lists it again (from a reduced copy made of these pixels). Gives the id
+    // of the step written, none when the write failed.
+    QCoro::Task<std::optional<quint64>> write(QString path);
+
+    bool busy() const { return busy_; }
+    // Forgets the commands waiting for the running output.
+    void dropQueued() { queued_.clear(); }
 
     // Seams: the save dialog's answer, the sibling's store id (none until it is published) and
     // the home folder the sibling is installed under.
@@ -43,10 +53,21 @@ public:
     // USERPROFILE when set, else HOME, + "VELTO TINTORA/VELTO TINTORA".
     static QString tintoraPath();
 
+signals:
+    // An output ended and no queued command is about to start.
+    void idle();
+
 private:
+    class BusyGuard;
+    // A command given while another runs; false when it was taken for later.
+    bool startOrQueue(Command command);
+    void ended();
+    void runNext();
+    QCoro::Task<> run(Command command);
+
     QCoro::Task<> saveAsSteps();
     QCoro::Task<bool> writeAndAdopt(QString path);
-    void adopt(const QString& path);
+    void adopt(const QString& path, quint64 step);
     void launchTintora();
     void prepareForPicture();
 
@@ -58,6 +79,7 @@ private:
     QString storeId_;
     QSize preparedFor_;
     bool busy_ = false;
+    std::vector<Command> queued_;
 };
 
 }  // namespace velto::editor

@@ -22,25 +22,13 @@ QRectF spanning(QPointF a, QPointF b) {
 EditorSession::EditorSession(QImage image, QObject* parent)
     : QObject(parent), history_(std::move(image)) {}
 
-void EditorSession::markSaved() {
-    history_.markSaved();
+void EditorSession::markSaved(quint64 step) {
+    history_.markSaved(step);
     emit changed();
 }
 
 bool EditorSession::cropReady() const {
     return tool_ == Tool::crop && crop_ && crop_->width() > minCropSide;
-}
-
-void EditorSession::reset(QImage image) {
-    history_.reset(std::move(image));
-    pending_.reset();
-    cropStart_.reset();
-    crop_.reset();
-    const bool wasOpen = textAt_.has_value();
-    textAt_.reset();
-    text_.clear();
-    if (wasOpen) emit textClosed();
-    emit changed();
 }
 
 void EditorSession::selectTool(Tool tool) {

@@ -24,7 +24,8 @@ public:
     const History& history() const { return history_; }
     const Step& current() const { return history_.current(); }
     bool dirty() const { return history_.dirty(); }
-    void markSaved();
+    // The step with this id was written to the document's file.
+    void markSaved(quint64 step);
 
     Tool tool() const { return tool_; }
     QRgb color() const { return color_; }
@@ -37,9 +38,6 @@ public:
     const QString& text() const { return text_; }
     // The crop button is offered with the crop tool once the rectangle is over 2 pixels wide.
     bool cropReady() const;
-
-    // A different document: one fresh step, not dirty, no crop, the entry closed uncommitted.
-    void reset(QImage image);
 
     void selectTool(Tool tool);
     void selectColor(QRgb color);

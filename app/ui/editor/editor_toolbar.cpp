@@ -103,8 +103,10 @@ void EditorToolbar::refresh() {
     redo_->setEnabled(session_.history().canRedo());
     save_->setMarker(session_.dirty());
     const bool showCrop = session_.cropReady();
-    if (crop_->isHidden() == showCrop) {
+    const bool cropRoom = session_.tool() == Tool::crop;
+    if (crop_->isHidden() == showCrop || cropRoom != cropRoom_) {
         crop_->setVisible(showCrop);
+        cropRoom_ = cropRoom;
         relayout();
     }
     for (QWidget* w : findChildren<QWidget*>()) w->update();
@@ -159,7 +161,10 @@ void EditorToolbar::relayout() {
         x = place(left[g], x);
     }
     const int rw = groupWidth(right) + (crop_->isHidden() ? 0 : 8);
-    if (x + rightGap + rw > limit) ++row;
+    // With the crop tool the crop button's room is kept from the start, so that the rows do not
+    // change, and the picture does not move, when the button appears under a drag.
+    const int reserved = cropRoom_ && crop_->isHidden() ? crop_->sizeHint().width() + 8 : 0;
+    if (x + rightGap + rw + reserved > limit) ++row;
     place(right, std::max(edge, limit - rw));
     setFixedHeight((row + 1) * rowHeight);
     update();

@@ -65,6 +65,7 @@ private:
     ActionButton* saveAs_ = nullptr;
     ActionButton* tintora_ = nullptr;
     std::vector<QLineF> separators_;
+    bool cropRoom_ = false;  // the crop tool is chosen: its button's room is kept
 };
 
 }  // namespace velto::editor

@@ -10,11 +10,8 @@ quint64 nextStepId() {
 
 }  // namespace
 
-void History::reset(QImage image) {
-    steps_.clear();
+History::History(QImage image) {
     steps_.push_back(Step{std::move(image), {}, nextStepId()});
-    index_ = 0;
-    dirty_ = false;
 }
 
 void History::push(Step step) {

@@ -21,10 +21,8 @@ struct Step {
 // move the cursor. dirty tells whether a step was pushed since the last write to a file.
 class History {
 public:
-    explicit History(QImage image = {}) { reset(std::move(image)); }
-
     // One step holding image and no annotations; not dirty.
-    void reset(QImage image);
+    explicit History(QImage image = {});
 
     const Step& current() const { return steps_[index_]; }
     int index() const { return index_; }
@@ -32,7 +30,11 @@ public:
     bool canUndo() const { return index_ > 0; }
     bool canRedo() const { return index_ < size() - 1; }
     bool dirty() const { return dirty_; }
-    void markSaved() { dirty_ = false; }
+    // The step with this id was written to the file: clears dirty only while it is still the
+    // current one, so edits made during a slow write keep the marker.
+    void markSaved(quint64 step) {
+        if (current().id == step) dirty_ = false;
+    }
 
     // Drops the redo tail, appends step and makes it current; sets dirty.
     void push(Step step);

@@ -16,13 +16,17 @@ const QString jpgFilter = QStringLiteral("JPG (*.jpg *.jpeg)");
 }  // namespace
 
 QString withTypeExtension(const QString& path, bool jpgType) {
-    if (!QFileInfo(path).suffix().isEmpty()) return path;
+    if (isWrittenType(path)) return path;
     return path + (jpgType ? QStringLiteral(".jpg") : QStringLiteral(".png"));
 }
 
 bool isJpegPath(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     return ext == QStringLiteral("jpg") || ext == QStringLiteral("jpeg");
+}
+
+bool isWrittenType(const QString& path) {
+    return isJpegPath(path) || QFileInfo(path).suffix().toLower() == QStringLiteral("png");
 }
 
 std::optional<SaveChoice> askSavePath(QWidget* parent, const QString& folder, const QString& name) {

@@ -24,9 +24,12 @@ using SaveDialog = std::function<std::optional<SaveChoice>(QWidget* parent, cons
 // asked about the file that will really be written.
 std::optional<SaveChoice> askSavePath(QWidget* parent, const QString& folder, const QString& name);
 
-// path with the type's extension appended when it has none.
+// path with the type's extension appended unless it already ends in .png, .jpg or .jpeg: the
+// bytes written always match the name's extension.
 QString withTypeExtension(const QString& path, bool jpgType);
 // Whether a path is written as JPEG: its extension is .jpg or .jpeg in any case.
 bool isJpegPath(const QString& path);
+// Whether the editor writes files of this path's type: .png, .jpg or .jpeg in any case.
+bool isWrittenType(const QString& path);
 
 }  // namespace velto::editor

@@ -4,6 +4,7 @@
 #include "popup_dismissal.h"
 #include "toast_strip.h"
 #include "ui/editor/editor.h"
+#include "ui/editor/editor_session.h"
 #include "ui/home/home_page.h"
 #include "ui/record_bar/record_bar.h"
 #include "ui/side_bar/sidebar.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velto {
 
@@ -94,15 +97,12 @@ void Shell::refresh() {
     key_ = key;
     // A menu or a dialog of the old page runs its own event loop: it goes before the page does.
     dismissPopupsAndDialogs();
-    if (page_) {
-        page_->hide();
-        page_->deleteLater();
-    }
+    if (page_) retire(page_);
     page_ = buildPage();
-    if (showsColumn(stage))
-        pageSlot_->addWidget(page_, 1);
-    else
+    if (!showsColumn(stage))
         layout()->addWidget(page_);
+    else if (pageSlot_->indexOf(page_) < 0)
+        pageSlot_->addWidget(page_, 1);
     column_->setVisible(showsColumn(stage));
     page_->show();
     if (QWidget* toast = toasts_->current()) toast->raise();
@@ -115,12 +115,42 @@ QWidget* Shell::buildPage() {
         case Stage::recording:
             return new RecordBar(c_, this);
         case Stage::editor:
-            if (const auto& doc = c_.doc()) return new Editor(c_, doc, column_);
+            if (const auto& doc = c_.doc()) return editorPage(doc);
             [[fallthrough]];
         case Stage::home:
             break;
     }
+    dropKeptEditor();
     return new HomePage(c_, column_);
+}
+
+// The kept editor when it shows this document; any other document gets a fresh one.
+QWidget* Shell::editorPage(const std::shared_ptr<EditorDoc>& doc) {
+    if (keptEditor_ && keptEditor_->doc() == doc) return std::exchange(keptEditor_, nullptr);
+    dropKeptEditor();
+    return new Editor(c_, doc, column_);
+}
+
+// An editor whose document stays open is kept for its return, its open text entry committed;
+// other pages go once the signal that replaced them is over.
+void Shell::retire(QWidget* page) {
+    page->hide();
+    auto* editor = qobject_cast<Editor*>(page);
+    if (!editor) {
+        page->deleteLater();
+        return;
+    }
+    if (editor->doc() == c_.doc() && !showsColumn(c_.stage())) {
+        editor->session().commitText();
+        dropKeptEditor();
+        keptEditor_ = editor;
+        return;
+    }
+    editor->retire();
+}
+
+void Shell::dropKeptEditor() {
+    if (keptEditor_) std::exchange(keptEditor_, nullptr)->retire();
 }
 
 // The dialog runs its own event loop; a flow started meanwhile rejects it before hiding the

@@ -12,6 +12,7 @@ class QBoxLayout;
 
 namespace velto {
 
+class Editor;
 class TitleBar;
 class ToastStrip;
 
@@ -19,8 +20,10 @@ class ToastStrip;
 // long as the window: the title bar on top and, below it, the home page or the editor. The
 // overlay page of stage select and the record bar take the whole window instead. A page is built
 // only when what it shows changes (the stage, the shot or the document): settings changes are
-// followed by the pages themselves, so that they keep their state. The shell owns Ctrl+N in the
-// column and shows the controller's toasts, which belong to the column's stages only.
+// followed by the pages themselves, so that they keep their state. The editor is kept, hidden,
+// while a capture or a recording runs over its document, so that returning to that document finds
+// the work as it was left. The shell owns Ctrl+N in the column and shows the controller's toasts,
+// which belong to the column's stages only.
 class Shell : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +48,9 @@ private:
     void refresh();
     QWidget* buildColumn();
     QWidget* buildPage();
+    QWidget* editorPage(const std::shared_ptr<EditorDoc>& doc);
+    void retire(QWidget* page);
+    void dropKeptEditor();
     void showToast(const QString& message, const std::optional<QString>& path);
     void openSettings();
 
@@ -54,6 +60,8 @@ private:
     QBoxLayout* pageSlot_ = nullptr;
     QWidget* column_;
     QPointer<QWidget> page_;
+    // The editor of the document under a capture or a recording, waiting for its return.
+    QPointer<Editor> keptEditor_;
     std::optional<PageKey> key_;
     ToastStrip* toasts_;
 };

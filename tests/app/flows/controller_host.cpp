@@ -22,10 +22,28 @@ ControllerHost::ControllerHost()
     host_.setCallHandler([this](MethodCall call, MethodChannel::Respond respond) {
         const QString method = call.method;
         calls.push_back(std::move(call));
-        const auto it = replies.find(method);
-        respond(it == replies.end() ? Reply::success({}) : it->second);
+        if (held.contains(method)) {
+            waiting_.emplace_back(method, std::move(respond));
+        } else {
+            const auto it = replies.find(method);
+            respond(it == replies.end() ? Reply::success({}) : it->second);
+        }
         emit called(method);
     });
+}
+
+void ControllerHost::release(const QString& method) {
+    held.removeAll(method);
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [name, respond] : waiting) {
+        if (name != method) {
+            waiting_.emplace_back(name, std::move(respond));
+            continue;
+        }
+        const auto it = replies.find(name);
+        respond(it == replies.end() ? Reply::success({}) : it->second);
+    }
 }
 
 ControllerHost::~ControllerHost() {

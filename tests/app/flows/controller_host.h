@@ -32,6 +32,9 @@ public:
     QStringList methods() const;
     int count(const QString& method) const { return int(methods().count(method)); }
     const channel::MethodCall& last(const QString& method) const;
+    // Calls of these methods are answered only by release(method), with the reply scripted then.
+    QStringList held;
+    void release(const QString& method);
 
     // The app's end of the channel, attached to Native.
     channel::MethodChannel& appChannel() { return app_; }
@@ -47,6 +50,7 @@ private:
     std::pair<std::unique_ptr<channel::Messenger>, std::unique_ptr<channel::Messenger>> pair_;
     channel::MethodChannel app_;
     channel::MethodChannel host_;
+    std::vector<std::pair<QString, channel::MethodChannel::Respond>> waiting_;
 };
 
 // The controller's waits, recorded instead of waited for: each ends at once, or, while held,

@@ -59,7 +59,7 @@ TEST(EditorSession, AddingAfterUndoDropsTheRedoTail) {
 TEST(EditorSession, UndoAndRedoLeaveDirtyAlone) {
     EditorSession s(picture(100, 100));
     drag(s, {10, 10}, {50, 50});
-    s.markSaved();
+    s.markSaved(s.current().id);
     s.undo();
     EXPECT_FALSE(s.dirty());
     s.redo();
@@ -284,17 +284,17 @@ TEST(EditorSession, ToolChangeAndEscapeClearTheCrop) {
     EXPECT_EQ(s.tool(), Tool::arrow);
 }
 
-TEST(EditorSession, NewDocumentStartsAfreshWithoutCommittingTheEntry) {
+// A write that ends after more edits saved an older step: the document stays dirty.
+TEST(EditorSession, SavingAStepNoLongerCurrentLeavesDirty) {
     EditorSession s(picture(100, 100));
     drag(s, {10, 10}, {50, 50});
-    typeLabel(s, {20, 20}, QStringLiteral("lost"));
-    const QImage next = picture(30, 20);
-    s.reset(next);
-    EXPECT_EQ(s.history().size(), 1);
+    const quint64 written = s.current().id;
+    drag(s, {10, 60}, {50, 90});
+    s.markSaved(written);
+    EXPECT_TRUE(s.dirty());
+    s.undo();
+    s.markSaved(written);
     EXPECT_FALSE(s.dirty());
-    EXPECT_FALSE(s.textAt());
-    EXPECT_TRUE(s.current().annots.empty());
-    EXPECT_EQ(s.current().image.cacheKey(), next.cacheKey());
 }
 
 // Steps share the picture: a long history of a 4K screenshot holds one copy of its pixels.

@@ -21,7 +21,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -177,6 +180,24 @@ TEST_F(EditorTest, APressOnTheToolbarCommitsTheEntry) {
     EXPECT_EQ(editor->session().current().annots.size(), 1u);
 }
 
+// With the crop tool the crop button's room is kept: the toolbar's rows do not change when the
+// button appears under a drag, so the picture does not move under the pointer.
+TEST_F(EditorTest, ACropDragNeverChangesTheToolbarsRows) {
+    for (const int width : {924, 1000, 1180, 1380}) {
+        open(std::nullopt, {width, 700});
+        editor->toolbar()->toolButton(5)->click();
+        settle();
+        const int height = editor->toolbar()->height();
+        const QPoint from = view({50, 50}), to = view({150, 120});
+        QTest::mousePress(&canvas(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&canvas(), to);
+        ASSERT_TRUE(editor->session().cropReady());
+        EXPECT_FALSE(editor->toolbar()->cropButton()->isHidden());
+        EXPECT_EQ(editor->toolbar()->height(), height) << width;
+        QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, to);
+    }
+}
+
 TEST_F(EditorTest, EscapeAndEnterDuringACrop) {
     open();
     editor->toolbar()->toolButton(5)->click();
@@ -300,9 +321,8 @@ TEST_F(EditorTest, TheExtensionDecidesTheEncoding) {
         QString written;
         bool jpg;
     } cases[] = {
-        {"a.JPEG", false, "a.JPEG", true},
-        {"b.bmp", true, "b.bmp", false},
-        {"c", false, "c.png", false},
+        {"a.JPEG", false, "a.JPEG", true},      {"b.bmp", true, "b.bmp.jpg", true},
+        {"e.webp", false, "e.webp.png", false}, {"c", false, "c.png", false},
         {"d.jpg", false, "d.jpg", true},
     };
     open(dir.filePath("old.png"));
@@ -338,6 +358,66 @@ TEST_F(EditorTest, AFailedWriteKeepsFileAndDirty) {
     keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     settle();
     EXPECT_TRUE(toasts.empty());
+}
+
+// Edits made while a save is under way are not in the file: the Save marker stays.
+TEST_F(EditorTest, ASaveThatEndsAfterNewEditsLeavesDirty) {
+    open(dir.filePath("old.png"));
+    drag({100, 100}, {200, 150});
+    host.held << "saveImage";
+    keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    settle();
+    ASSERT_EQ(host.count("saveImage"), 1);
+    drag({100, 200}, {200, 250});
+    host.release("saveImage");
+    settle();
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back().message, QStringLiteral("Image saved"));
+    EXPECT_TRUE(editor->session().dirty());
+    EXPECT_TRUE(editor->toolbar()->saveButton()->hasMarker());
+}
+
+// Commands given while an output runs wait for it, once per kind, instead of being dropped.
+TEST_F(EditorTest, CommandsDuringAnOutputRunOnceItEnds) {
+    open(dir.filePath("old.png"));
+    drag({100, 100}, {200, 150});
+    host.held << "saveImage";
+    keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    settle();
+    for (int i = 0; i < 2; ++i) {
+        keys(QKeySequence(Qt::CTRL | Qt::Key_C));
+        keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    }
+    settle();
+    EXPECT_EQ(host.count("copyImage"), 0);
+    EXPECT_EQ(host.count("saveImage"), 1);
+    host.release("saveImage");
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toasts.size() == 3; }));
+    EXPECT_EQ(host.methods().filter(QRegularExpression("Image$")),
+              QStringList({"saveImage", "copyImage", "saveImage"}));
+    QStringList shown;
+    for (const Toast& t : toasts) shown << t.message;
+    EXPECT_EQ(shown, QStringList({"Image saved", "Image copied", "Image saved"}));
+}
+
+// A picture opened from another format never gets PNG bytes under its name: Save asks where,
+// offering the PNG type and the same name with .png.
+TEST_F(EditorTest, SaveOnAPictureOfAnotherFormatGoesToSaveAs) {
+    for (const char* name : {"photo.webp", "scan.BMP", "anim.gif"}) {
+        open(dir.filePath(name));
+        drag({100, 100}, {200, 150});
+        dialogs.clear();
+        const QString png = dir.filePath(QFileInfo(name).completeBaseName() + ".png");
+        answer = SaveChoice{png, false};
+        keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+        settle();
+        ASSERT_EQ(dialogs.size(), 1u) << name;
+        EXPECT_EQ(dialogs[0].name, QFileInfo(png).fileName());
+        EXPECT_EQ(*lastSave().at("path").asString(), png);
+        EXPECT_EQ(*lastSave().at("jpg").asBool(), false);
+        EXPECT_EQ(doc->file, png);
+    }
 }
 
 // Saving over a capture keeps the gallery's reduced copy of the pixels just written, so the
@@ -436,6 +516,65 @@ TEST_F(EditorTest, CommandsAreIconsBelow1380AndLabelledAbove) {
     // Language changes in place.
     Settings::instance().update({.lang = "en"});
     EXPECT_EQ(bar.saveAsButton()->label(), QStringLiteral("Save as"));
+}
+
+// The French texts of the menu, the toasts and the toolbar's tooltips.
+TEST_F(EditorTest, FrenchMenuToastsAndTooltips) {
+    Settings::instance().update({.lang = "fr"});
+    open(dir.filePath("a.png"));
+    drag({100, 100}, {200, 150});
+    QStringList items;
+    editor->setMenuRunner([&](QMenu& menu, QPoint) {
+        for (QAction* a : menu.actions()) items << a->text();
+        return QString();
+    });
+    QTest::mouseClick(&canvas(), Qt::RightButton, {}, view({10, 10}));
+    EXPECT_EQ(items, QStringList({"Enregistrer sous…", "Enregistrer (Ctrl+S)", "Copier (Ctrl+C)",
+                                  "Afficher dans le dossier", "Ouvrir dans VELTO TINTORA",
+                                  "Annuler (Ctrl+Z)"}));
+
+    for (const bool ok : {true, false}) {
+        host.answer("copyImage", ok);
+        host.answer("saveImage", ok);
+        keys(QKeySequence(Qt::CTRL | Qt::Key_C));
+        settle();
+        keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+        settle();
+    }
+    QStringList shown;
+    for (const Toast& t : toasts) shown << t.message;
+    EXPECT_EQ(shown, QStringList({"Image copiée", "Image enregistrée", "Copie impossible",
+                                  "Enregistrement impossible"}));
+
+    EditorToolbar& bar = *editor->toolbar();
+    QStringList tips;
+    for (int i = 0; i < 6; ++i) tips << bar.toolButton(i)->toolTip();
+    for (int i = 0; i < 3; ++i) tips << bar.widthButton(i)->toolTip();
+    tips << bar.undoButton()->toolTip() << bar.redoButton()->toolTip();
+    EXPECT_EQ(tips,
+              QStringList({"Crayon", "Surligneur", "Flèche", "Rectangle", "Texte", "Recadrer",
+                           "Fin", "Moyen", "Épais", "Annuler (Ctrl+Z)", "Rétablir (Ctrl+Y)"}));
+}
+
+TEST_F(EditorTest, ShowInFolderFromTheMenuOpensTheFilesFolder) {
+    open(dir.filePath("a.png"));
+    editor->setMenuRunner([](QMenu&, QPoint) { return QStringLiteral("folder"); });
+    QTest::mouseClick(&canvas(), Qt::RightButton, {}, view({10, 10}));
+    // Without a file manager on the session bus, the folder goes to xdg-open.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched.empty(); }, 5000));
+    EXPECT_EQ(launched.back(), QStringList({"xdg-open", dir.path()}));
+}
+
+TEST_F(EditorTest, AClickOnTheCropButtonCutsThePicture) {
+    open();
+    editor->toolbar()->toolButton(5)->click();
+    drag({50, 50}, {150, 120});
+    ActionButton* crop = editor->toolbar()->cropButton();
+    ASSERT_TRUE(crop->isVisible());
+    QTest::mouseClick(crop, Qt::LeftButton);
+    EXPECT_EQ(editor->session().current().image.size(), QSize(100, 70));
+    EXPECT_TRUE(crop->isHidden());
+    EXPECT_EQ(editor->session().tool(), Tool::pen);
 }
 
 TEST_F(EditorTest, NarrowWindowWrapsTheToolbarInsteadOfCuttingButtons) {

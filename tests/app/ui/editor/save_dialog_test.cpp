@@ -78,7 +78,11 @@ TEST(SaveDialog, TypedNameGetsTheTypesExtensionBeforeTheOverwriteQuestion) {
 TEST(SaveDialog, ExtensionRules) {
     EXPECT_EQ(withTypeExtension("/a/shot", true), "/a/shot.jpg");
     EXPECT_EQ(withTypeExtension("/a/shot", false), "/a/shot.png");
-    EXPECT_EQ(withTypeExtension("/a/shot.bmp", true), "/a/shot.bmp");
+    // Never bytes of one type under another type's extension.
+    EXPECT_EQ(withTypeExtension("/a/shot.bmp", true), "/a/shot.bmp.jpg");
+    EXPECT_EQ(withTypeExtension("/a/shot.v2", false), "/a/shot.v2.png");
+    EXPECT_EQ(withTypeExtension("/a/shot.PNG", true), "/a/shot.PNG");
+    EXPECT_EQ(withTypeExtension("/a/shot.jpeg", false), "/a/shot.jpeg");
     EXPECT_TRUE(isJpegPath("/a/b.JPEG"));
     EXPECT_TRUE(isJpegPath("/a/b.jpg"));
     EXPECT_FALSE(isJpegPath("/a/b.bmp"));

@@ -5,7 +5,11 @@
 #include "main.h"
 #include "native.h"
 
+#include "ui/editor/action_button.h"
 #include "ui/editor/editor.h"
+#include "ui/editor/editor_output.h"
+#include "ui/editor/editor_session.h"
+#include "ui/editor/editor_toolbar.h"
 #include "ui/title_bar/title_bar.h"
 
 #include "flows/detached_flow.h"
@@ -281,8 +285,7 @@ TEST_F(ShellTest, ToastsStayOutOfSightOverTheOverlayAndTheRecordBar) {
     EXPECT_TRUE(shell->toasts().current()->isVisible());
 }
 
-// Pages keep what they hold while the settings change; a new document, or a selection that
-// returns to the same document, gives a fresh page.
+// Pages keep what they hold while the settings change and while the document's file changes.
 TEST_F(ShellTest, PagesKeepTheirStateUntilWhatTheyShowChanges) {
     showWindow();
     const QString file = folders.filePath("Plage.png");
@@ -301,14 +304,118 @@ TEST_F(ShellTest, PagesKeepTheirStateUntilWhatTheyShowChanges) {
     c.setDocFile(folders.filePath("Plage 2.png"));
     EXPECT_EQ(shell->page(), editor.data());
     EXPECT_EQ(title(), "Plage 2.png") << "the title follows the document's file";
+}
+
+// A capture cancelled over the editor, or a recording, comes back to the same editor with its
+// history, tool and style, the open text entry committed; only a new document gets a fresh one.
+TEST_F(ShellTest, TheEditorsWorkOutlivesACancelledCaptureAndARecording) {
+    showWindow();
+    const QString file = folders.filePath("Plage.png");
+    QImage(64, 48, QImage::Format_RGB32).save(file);
+    test::waitFor(c.openImage(file));
+    QPointer<Editor> editor = qobject_cast<Editor*>(shell->page());
+    ASSERT_TRUE(editor);
+    editor::EditorSession& s = editor->session();
+    s.selectColor(editor::palette[2]);
+    s.selectWidth(2);
+    s.selectTool(editor::Tool::arrow);
+    s.down({5, 5});
+    s.move({40, 30});
+    s.up();
+    s.selectTool(editor::Tool::text);
+    s.tap({10, 40});
+    s.setText(QStringLiteral("note"));
 
     Settings::instance().update({.mode = ShotMode::rect});
     test::waitFor(c.newImage());
+    ASSERT_EQ(c.stage(), Stage::select);
     test::waitFor(c.cancelSelect());
     ASSERT_EQ(c.stage(), Stage::editor);
+    ASSERT_EQ(shell->page(), editor.data()) << "back from the overlay, the same editor";
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(s.current().annots.size(), 2u) << "the arrow and the committed label";
+    EXPECT_FALSE(s.textAt());
+    EXPECT_EQ(s.tool(), editor::Tool::text);
+    EXPECT_EQ(s.color(), editor::palette[2]);
+    EXPECT_EQ(s.widthIndex(), 2);
+    EXPECT_TRUE(s.dirty());
+
+    Settings::instance().update({.videoFull = true});
+    test::waitFor(c.newVideo());
+    ASSERT_EQ(c.stage(), Stage::recording);
+    test::waitFor(c.stopVideo());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.stage() == Stage::editor; }));
+    ASSERT_EQ(shell->page(), editor.data()) << "back from the recording, the same editor";
+    s.undo();
+    EXPECT_EQ(s.current().annots.size(), 1u) << "Undo still knows the steps";
+
+    Settings::instance().update({.mode = ShotMode::full});
+    test::waitFor(c.newImage());
+    ASSERT_EQ(c.stage(), Stage::editor);
+    EXPECT_NE(shell->page(), editor.data());
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }))
-        << "back from the overlay, the same document starts afresh";
-    EXPECT_TRUE(shell->page());
+        << "a new document gets a fresh editor and the old one goes";
+}
+
+// A save still under way when a new document replaces its editor finishes its work on its own
+// document: the file is adopted and the toast shown; the page goes only then.
+TEST_F(ShellTest, AWriteUnderWayWhenItsPageIsReplacedFinishesItsBookkeeping) {
+    showWindow();
+    const QString file = folders.filePath("Plage.png");
+    QImage(64, 48, QImage::Format_RGB32).save(file);
+    test::waitFor(c.openImage(file));
+    const std::shared_ptr<EditorDoc> doc = c.doc();
+    QPointer<Editor> editor = qobject_cast<Editor*>(shell->page());
+    ASSERT_TRUE(editor);
+    editor->setSaveDialog([&](QWidget*, const QString&, const QString&) {
+        return editor::SaveChoice{folders.filePath("Copie"), false};
+    });
+    host.held << "saveImage";
+    runDetached(editor->output().saveAs(), "save as");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("saveImage") == 1; }));
+
+    Settings::instance().update({.mode = ShotMode::full});
+    test::waitFor(c.newImage());
+    ASSERT_NE(c.doc(), doc);
+    ASSERT_NE(shell->page(), editor.data());
+    QTest::qWait(20);
+    EXPECT_FALSE(editor.isNull()) << "the page waits for its write";
+    host.answer("saveImage", true);
+    host.release("saveImage");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    EXPECT_EQ(doc->file, folders.filePath("Copie.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toastText() == "Image saved"; }));
+}
+
+// The editor's toolbar in the window beside the side bar, in both languages: every button inside
+// the bar and clear of the others, the commands as icons only below 1380 units.
+TEST_F(ShellTest, TheEditorToolbarFitsBesideTheSideBar) {
+    outside->hide();
+    const QString file = folders.filePath("Plage.png");
+    QImage(64, 48, QImage::Format_RGB32).save(file);
+    showWindow();
+    test::waitFor(c.openImage(file));
+    auto* bar = shell->findChild<editor::EditorToolbar*>();
+    ASSERT_TRUE(bar);
+    for (const char* lang : {"fr", "en"})
+        for (const int width : {1180, 1380}) {
+            Settings::instance().update({.lang = QString::fromLatin1(lang), .sidebar = true});
+            window.resize(width, 800);
+            QTest::qWait(20);
+            const std::string where = std::string(lang) + " " + std::to_string(width);
+            EXPECT_LT(bar->width(), width) << where << ": the side bar takes its room";
+            EXPECT_EQ(bar->copyButton()->isCompact(), width < 1380) << where;
+            std::vector<QRect> taken;
+            for (QAbstractButton* b : bar->findChildren<QAbstractButton*>()) {
+                if (b->isHidden()) continue;
+                EXPECT_TRUE(bar->rect().contains(b->geometry()))
+                    << where << " " << b->toolTip().toStdString();
+                for (const QRect& other : taken)
+                    EXPECT_FALSE(other.intersects(b->geometry()))
+                        << where << " " << b->toolTip().toStdString();
+                taken.push_back(b->geometry());
+            }
+        }
 }
 
 // A hotkey while a dialog of a page runs its own event loop: the dialog goes, and the overlay

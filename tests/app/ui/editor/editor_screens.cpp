@@ -1,6 +1,6 @@
 // Renders the editor's screens to PNG files for a person to look at: every kind of annotation,
-// the crop, the text entry and the context menu, in both themes and languages. Runs only when
-// VELTO_EDITOR_SCREENS names the folder to write to.
+// the crop, the text entry and the context menu, in both themes and languages, into the folder
+// VELTO_EDITOR_SCREENS names. A picture generator, not a test: it is not part of the test run.
 #include "ui/editor/editor.h"
 
 #include "flows/capture_controller.h"
@@ -50,7 +50,7 @@ void draw(EditorSession& s, Tool tool, int color, int width, std::vector<QPointF
 
 TEST(EditorScreens, Render) {
     const QString out = qEnvironmentVariable("VELTO_EDITOR_SCREENS");
-    if (out.isEmpty()) GTEST_SKIP() << "VELTO_EDITOR_SCREENS not set";
+    ASSERT_FALSE(out.isEmpty()) << "VELTO_EDITOR_SCREENS names no folder";
     QDir().mkpath(out);
     test::ControllerHost host;
     CaptureController c;
