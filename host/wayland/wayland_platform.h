@@ -1,0 +1,15 @@
+#pragma once
+
+#include "host/platform.h"
+#include "wayland_outputs.h"
+
+#include <memory>
+
+namespace velto::host {
+
+// The Wayland backend over the X11 one, which keeps the window on XWayland. Pictures of the screen
+// come from `outputs` where it copies the screen, else from the desktop's Screenshot portal.
+std::unique_ptr<Platform> createWaylandPlatform(std::unique_ptr<Platform> x11,
+                                                std::unique_ptr<WaylandOutputs> outputs);
+
+}  // namespace velto::host
