@@ -13,8 +13,6 @@
 namespace velto::host {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 }  // namespace
@@ -25,7 +23,8 @@ QString portalRequestPath(const QString& uniqueName, const QString& token) {
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
-PortalRequest::PortalRequest(QDBusConnection bus) : bus_(std::move(bus)) {}
+PortalRequest::PortalRequest(QDBusConnection bus, QString service)
+    : bus_(std::move(bus)), service_(std::move(service)) {}
 
 QString PortalRequest::newToken() {
     static std::atomic<int> next{0};
@@ -34,7 +33,7 @@ QString PortalRequest::newToken() {
 
 bool PortalRequest::listen(const QString& path) {
     stopListening();
-    if (!bus_.connect(kService, path, kRequest, QStringLiteral("Response"), this,
+    if (!bus_.connect(service_, path, kRequest, QStringLiteral("Response"), this,
                       SLOT(onResponse(uint, QVariantMap))))
         return false;
     path_ = path;
@@ -43,7 +42,7 @@ bool PortalRequest::listen(const QString& path) {
 
 void PortalRequest::stopListening() {
     if (path_.isEmpty()) return;
-    bus_.disconnect(kService, path_, kRequest, QStringLiteral("Response"), this,
+    bus_.disconnect(service_, path_, kRequest, QStringLiteral("Response"), this,
                     SLOT(onResponse(uint, QVariantMap)));
     path_.clear();
 }
@@ -64,7 +63,8 @@ QCoro::Task<std::optional<PortalResponse>> PortalRequest::call(QString interface
     response_.reset();
     if (!listen(expected)) co_return std::nullopt;
 
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kObject, interface, method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(service_, portalObject(), interface, method);
     message.setArguments(arguments);
     QDBusPendingCall pending = bus_.asyncCall(message, int(timeout.count()));
     co_await pending;

@@ -12,6 +12,9 @@
 
 namespace velto::host {
 
+inline QString portalService() { return QStringLiteral("org.freedesktop.portal.Desktop"); }
+inline QString portalObject() { return QStringLiteral("/org/freedesktop/portal/desktop"); }
+
 // The object path a desktop portal gives the request made with `token` by the connection named
 // `uniqueName` (":1.42" becomes "1_42"): known before the call, so that its answer cannot be
 // missed.
@@ -28,7 +31,8 @@ struct PortalResponse {
 class PortalRequest : public QObject {
     Q_OBJECT
 public:
-    explicit PortalRequest(QDBusConnection bus);
+    // `service`: the desktop portal's bus name (another for a test's own portal).
+    explicit PortalRequest(QDBusConnection bus, QString service = portalService());
 
     // A fresh token for `handle_token`, unique in this process.
     static QString newToken();
@@ -51,6 +55,7 @@ private:
     void stopListening();
 
     QDBusConnection bus_;
+    QString service_;
     QString path_;
     std::optional<PortalResponse> response_;
 };

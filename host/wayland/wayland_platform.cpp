@@ -5,9 +5,11 @@
 #include "wayland_platform.h"
 #include "create_platform.h"
 #include "desktop_cut.h"
+#include "global_shortcuts.h"
 #include "host/x11/x11_platform.h"
 #include "monitor_picture.h"
 #include "portal_screenshot.h"
+#include "press_filter.h"
 #include "session_kind.h"
 #include "wayland_outputs.h"
 
@@ -25,7 +27,7 @@
 namespace velto::host {
 namespace {
 
-// Long enough for a desktop that asks the user once for permission.
+// Long enough for a desktop that asks the user once for permission, or to confirm shortcuts.
 constexpr auto kPortalTimeout = std::chrono::seconds(60);
 
 // XWayland's monitors in its own pixels: Qt keeps each screen's native top-left and scales only
@@ -55,8 +57,14 @@ ScreenGrab grabOf(const MonitorInfo& monitor, const QImage& picture) {
 
 class WaylandPlatform : public Platform {
 public:
-    WaylandPlatform(std::unique_ptr<Platform> x11, std::unique_ptr<WaylandOutputs> outputs)
-        : x11_(std::move(x11)), outputs_(std::move(outputs)) {}
+    WaylandPlatform(std::unique_ptr<Platform> x11, std::unique_ptr<WaylandOutputs> outputs,
+                    std::unique_ptr<GlobalShortcuts> shortcuts)
+        : x11_(std::move(x11)), outputs_(std::move(outputs)), shortcuts_(std::move(shortcuts)) {
+        x11_->onHotkey([this](int32_t id) { pressed(id); });
+        if (shortcuts_)
+            QObject::connect(shortcuts_.get(), &GlobalShortcuts::activated, &context_,
+                             [this](int32_t id) { pressed(id); });
+    }
 
     // Without screencopy the only picture to be had at once is XWayland's own.
     ScreenGrab capture() override {
@@ -81,13 +89,15 @@ public:
     void hideFrame() override { x11_->hideFrame(); }
     void foreground() override { x11_->foreground(); }
 
-    // XWayland's key grabs: they fire while one of its windows has the focus; elsewhere the
-    // desktop's own shortcut runs the command line.
+    // XWayland's key grabs fire while one of its windows has the focus; the desktop's global
+    // shortcuts, where it has the portal, everywhere. The answer is the grabs': the desktop binds
+    // later, and may ask the user first.
     std::vector<bool> setHotkeys(const std::vector<HotkeyBinding>& hotkeys) override {
+        if (shortcuts_) bindShortcuts(hotkeys);
         return x11_->setHotkeys(hotkeys);
     }
     void onHotkey(std::function<void(int32_t)> pressed) override {
-        x11_->onHotkey(std::move(pressed));
+        hotkeyPressed_ = std::move(pressed);
     }
 
     bool copyImage(const PictureData& picture) override { return x11_->copyImage(picture); }
@@ -107,6 +117,20 @@ public:
     void soundStop(std::function<void()> done) override { x11_->soundStop(std::move(done)); }
 
 private:
+    void pressed(int32_t id) {
+        if (hotkeyPressed_ && presses_.accept(id, PressFilter::Clock::now())) hotkeyPressed_(id);
+    }
+    QCoro::Task<> bindShortcuts(std::vector<HotkeyBinding> hotkeys) {
+        const std::vector<ShortcutOffer> offers = offersFor(hotkeys);
+        co_await shortcuts_->bind(offers, kPortalTimeout);
+    }
+    static std::vector<ShortcutOffer> offersFor(const std::vector<HotkeyBinding>& hotkeys) {
+        std::vector<ShortcutOffer> offers;
+        for (const HotkeyBinding& h : hotkeys)
+            offers.push_back({h.id, shortcutDescription(h.id), portalTrigger(h.modifiers, h.key)});
+        return offers;
+    }
+
     MonitorInfo monitorAndPointer(int32_t& cx, int32_t& cy) {
         const MonitorInfo m = x11_->cursorMonitor();
         const QPoint p = QCursor::pos();
@@ -157,6 +181,9 @@ private:
 
     std::unique_ptr<Platform> x11_;
     std::unique_ptr<WaylandOutputs> outputs_;
+    std::unique_ptr<GlobalShortcuts> shortcuts_;
+    std::function<void(int32_t)> hotkeyPressed_;
+    PressFilter presses_;
     // Tells a portal answer arriving late whether the platform is still there.
     QObject context_;
 };
@@ -164,14 +191,17 @@ private:
 }  // namespace
 
 std::unique_ptr<Platform> createWaylandPlatform(std::unique_ptr<Platform> x11,
-                                                std::unique_ptr<WaylandOutputs> outputs) {
-    return std::make_unique<WaylandPlatform>(std::move(x11), std::move(outputs));
+                                                std::unique_ptr<WaylandOutputs> outputs,
+                                                std::unique_ptr<GlobalShortcuts> shortcuts) {
+    return std::make_unique<WaylandPlatform>(std::move(x11), std::move(outputs),
+                                             std::move(shortcuts));
 }
 
 std::unique_ptr<Platform> createPlatform(HostWindow& window) {
     std::unique_ptr<Platform> x11 = createX11Platform(window);
     if (!isWaylandSession()) return x11;
-    return createWaylandPlatform(std::move(x11), WaylandOutputs::connect());
+    return createWaylandPlatform(std::move(x11), WaylandOutputs::connect(),
+                                 std::make_unique<GlobalShortcuts>(QDBusConnection::sessionBus()));
 }
 
 }  // namespace velto::host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "global_shortcuts.h"
 #include "host/platform.h"
 #include "wayland_outputs.h"
 
@@ -8,8 +9,10 @@
 namespace velto::host {
 
 // The Wayland backend over the X11 one, which keeps the window on XWayland. Pictures of the screen
-// come from `outputs` where it copies the screen, else from the desktop's Screenshot portal.
+// come from `outputs` where it copies the screen, else from the desktop's Screenshot portal;
+// hotkeys from XWayland's grabs and, when given, the desktop's global `shortcuts`.
 std::unique_ptr<Platform> createWaylandPlatform(std::unique_ptr<Platform> x11,
-                                                std::unique_ptr<WaylandOutputs> outputs);
+                                                std::unique_ptr<WaylandOutputs> outputs,
+                                                std::unique_ptr<GlobalShortcuts> shortcuts);
 
 }  // namespace velto::host

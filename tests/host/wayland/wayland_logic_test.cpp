@@ -2,6 +2,7 @@
 #include "monitor_picture.h"
 #include "portal_request.h"
 #include "portal_screenshot.h"
+#include "press_filter.h"
 #include "session_kind.h"
 
 #include <QDir>
@@ -129,6 +130,15 @@ TEST(PortalScreenshot, OnlyTheCopyInThePicturesFolderIsRemoved) {
     EXPECT_FALSE(isPortalCopyToRemove(pictures + "/Trips/Screenshot.png", pictures));
     EXPECT_FALSE(isPortalCopyToRemove("/tmp/out.png", pictures));
     EXPECT_FALSE(isPortalCopyToRemove("/tmp/out.png", QString()));
+}
+
+TEST(PressFilter, ASecondReportOfOnePressIsDropped) {
+    PressFilter filter;
+    const auto t0 = PressFilter::Clock::now();
+    EXPECT_TRUE(filter.accept(1, t0));
+    EXPECT_FALSE(filter.accept(1, t0 + std::chrono::milliseconds(100)));
+    EXPECT_TRUE(filter.accept(2, t0 + std::chrono::milliseconds(100)));
+    EXPECT_TRUE(filter.accept(1, t0 + std::chrono::milliseconds(400)));
 }
 
 }  // namespace

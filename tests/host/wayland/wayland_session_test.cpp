@@ -160,7 +160,7 @@ TEST_F(WaylandSession, WithoutScreenCopyTheBackendAsksThePortal) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs XWayland";
     HostWindow window;
     const std::unique_ptr<Platform> platform =
-        createWaylandPlatform(createX11Platform(window), nullptr);
+        createWaylandPlatform(createX11Platform(window), nullptr, nullptr);
     const std::optional<ScreenGrab> grab = grabOf(*platform);
     ASSERT_TRUE(grab.has_value());
     EXPECT_EQ(differingPixels(pictureOf(*grab), *expected_), 0);
