@@ -1,6 +1,7 @@
 // Our side of the GlobalShortcuts portal conversation, against a portal of the test's own on a
 // private bus: no desktop here has the portal.
 #include "global_shortcuts.h"
+#include "wayland_platform.h"
 
 #include "support/wait_for.h"
 
@@ -11,6 +12,7 @@
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,8 +106,8 @@ protected:
         client = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, QStringLiteral("client")));
         ASSERT_TRUE(service->isConnected() && client->isConnected());
-        ASSERT_TRUE(service->registerVirtualObject(portalObject(), &portal,
-                                                   QDBusConnection::SubPath));
+        ASSERT_TRUE(
+            service->registerVirtualObject(portalObject(), &portal, QDBusConnection::SubPath));
         ASSERT_TRUE(service->registerService(kName));
     }
     void TearDown() override {
@@ -163,6 +165,60 @@ TEST_F(GlobalShortcutsTest, ADesktopWithoutThePortalBindsNothing) {
     GlobalShortcuts shortcuts(*client, QStringLiteral("org.velto.NoPortal"));
     const std::vector<ShortcutOffer> offers{{1, "Take a screenshot", "CTRL+SHIFT+a"}};
     EXPECT_EQ(test::waitFor(shortcuts.bind(offers, std::chrono::seconds(5))), std::nullopt);
+}
+
+// The X11 side of the Wayland backend, reduced to its hotkeys: the grabs answer as told and a
+// press is sent by hand.
+class FakeX11 : public Platform {
+public:
+    std::vector<bool> grabbed;
+    std::function<void(int32_t)> pressed;
+
+    ScreenGrab capture() override { return {}; }
+    MonitorInfo cursorMonitor() override { return {}; }
+    int32_t outputIndex(int32_t, int32_t) override { return -1; }
+    void hide(std::function<void(bool)> done) override { done(true); }
+    void cover(const DesktopRect&, bool) override {}
+    void uncover(bool) override {}
+    bool exclude(bool) override { return false; }
+    void showFrame(const DesktopRect&, int32_t) override {}
+    void hideFrame() override {}
+    void foreground() override {}
+    std::vector<bool> setHotkeys(const std::vector<HotkeyBinding>&) override { return grabbed; }
+    void onHotkey(std::function<void(int32_t)> p) override { pressed = std::move(p); }
+    bool copyImage(const PictureData&) override { return false; }
+    void saveImage(const PictureData&, const std::string&, bool, Done<bool> done) override {
+        done(false);
+    }
+    UserFolders folders() override { return {}; }
+    void soundStart(const std::string&, Done<bool> done) override { done(false); }
+    void soundPause(bool) override {}
+    void soundStop(std::function<void()> done) override { done(); }
+};
+
+TEST_F(GlobalShortcutsTest, TheWaylandBackendBindsItsHotkeysAndCountsEachPressOnce) {
+    auto x11 = std::make_unique<FakeX11>();
+    FakeX11& fake = *x11;
+    fake.grabbed = {true, false};
+    const std::unique_ptr<Platform> platform = createWaylandPlatform(
+        std::move(x11), nullptr, std::make_unique<GlobalShortcuts>(*client, kName));
+    std::vector<int32_t> presses;
+    platform->onHotkey([&presses](int32_t id) { presses.push_back(id); });
+
+    // The answer is the grabs'; the desktop binds later.
+    EXPECT_EQ(platform->setHotkeys({{1, 0x2 | 0x4, 'A'}, {3, 0, 0x2C}}),
+              (std::vector<bool>{true, false}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return portal.offered.size() == 2; }, 10000));
+    EXPECT_EQ(portal.offered[0].properties.value("preferred_trigger").toString(), "CTRL+SHIFT+a");
+    EXPECT_EQ(portal.offered[1].properties.value("description").toString(),
+              "Take a screenshot (Print Screen)");
+
+    activate(portal.session, "velto-hotkey-3");
+    ASSERT_TRUE(QTest::qWaitFor([&presses] { return !presses.empty(); }, 5000));
+    // The same press through XWayland's grab, then another key.
+    fake.pressed(3);
+    fake.pressed(1);
+    EXPECT_EQ(presses, (std::vector<int32_t>{3, 1}));
 }
 
 TEST(PortalTrigger, ModifiersAndKeysInThePortalsFormat) {
