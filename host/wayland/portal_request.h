@@ -12,8 +12,12 @@
 
 namespace velto::host {
 
-inline QString portalService() { return QStringLiteral("org.freedesktop.portal.Desktop"); }
-inline QString portalObject() { return QStringLiteral("/org/freedesktop/portal/desktop"); }
+inline QString portalService() {
+    return QStringLiteral("org.freedesktop.portal.Desktop");
+}
+inline QString portalObject() {
+    return QStringLiteral("/org/freedesktop/portal/desktop");
+}
 
 // The object path a desktop portal gives the request made with `token` by the connection named
 // `uniqueName` (":1.42" becomes "1_42"): known before the call, so that its answer cannot be
