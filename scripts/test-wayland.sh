@@ -12,6 +12,8 @@ test_program=$build/tests/host_wayland_session_test
 dir=$(mktemp -d /tmp/velto-wayland.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 mkdir -m 700 "$dir/run"
+# The session's user may not reach the checkout (a clone under /root): it gets copies.
+cp "$test_program" "$root/tests/host/wayland/sway_session.sh" "$dir/"
 drop=()
 if [ "$(id -u)" -eq 0 ]; then
   uid=$(id -u nobody) gid=$(id -g nobody)
@@ -23,4 +25,4 @@ timeout --kill-after=10 180 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bi
   HOME="$dir" XDG_RUNTIME_DIR="$dir/run" LANG=C.UTF-8 \
   WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
   QT_QPA_PLATFORM=xcb \
-  dbus-run-session -- bash "$root/tests/host/wayland/sway_session.sh" "$test_program"
+  dbus-run-session -- bash "$dir/sway_session.sh" "$dir/$(basename "$test_program")"
