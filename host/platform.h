@@ -76,6 +76,9 @@ public:
     virtual ~Platform() = default;
 
     virtual ScreenGrab capture() = 0;
+    // The same grab for a system that answers later (a desktop service asked over IPC); `done`
+    // once, with the grab. Systems that grab at once keep this default.
+    virtual void captureLater(Done<ScreenGrab> done) { done(capture()); }
     virtual MonitorInfo cursorMonitor() = 0;
     // The display output whose top-left corner is (x, y), or -1.
     virtual int32_t outputIndex(int32_t x, int32_t y) = 0;

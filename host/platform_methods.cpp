@@ -115,6 +115,11 @@ Value captureReply(const ScreenGrab& g) {
                {"windows", std::move(windows)}};
 }
 
+// A grab that never came (its platform went first) answers as an empty one.
+Value captureReply(const std::optional<ScreenGrab>& g) {
+    return captureReply(g ? *g : ScreenGrab());
+}
+
 Value foldersReply(const UserFolders& f) {
     return Map{{"pictures", QString::fromStdString(f.pictures)},
                {"videos", QString::fromStdString(f.videos)}};
@@ -166,7 +171,11 @@ void addWindowMethods(NativeBridge& bridge, Platform& platform, const FlowListen
 
 void addScreenMethods(NativeBridge& bridge, Platform& platform) {
     bridge.addMethod("capture", [&platform](const CallArgs&) -> QCoro::Task<Value> {
-        co_return captureReply(platform.capture());
+        Completion<ScreenGrab> grabbed;
+        platform.captureLater(grabbed.callback());
+        QFuture<void> finished = grabbed.finished();
+        co_await finished;
+        co_return captureReply(grabbed.value());
     });
     bridge.addMethod("cursorMonitor", [&platform](const CallArgs&) -> QCoro::Task<Value> {
         co_return monitorReply(platform.cursorMonitor());

@@ -33,6 +33,9 @@ start_x() {
   Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   service_pids+=($!)
   export DISPLAY=":$n"
+  # The program picks its Wayland backend from these: a desktop's own must not reach it here.
+  unset WAYLAND_DISPLAY
+  export XDG_SESSION_TYPE=x11
   wait_until 20 xdpyinfo || { echo "Xvfb did not start" >&2; return 1; }
   openbox >/dev/null 2>&1 &
   service_pids+=($!)

@@ -13,6 +13,8 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
   libxcb-shape0-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xtest0-dev libx11-xcb-dev
   libpulse-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libdeflate-dev
+  # Wayland host: the compositor's protocols (wayland-scanner writes their client code)
+  libwayland-dev wayland-protocols
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # run-time services and tools
@@ -20,6 +22,10 @@ packages=(
   xfce4-clipman  # a clipboard manager that keeps images (the hand-over at exit)
   pulseaudio pulseaudio-utils sox ffmpeg xdg-user-dirs xdg-utils dbus
   openssl  # certificates of the update check's local test server
+  # a Wayland session for the Wayland backend's tests (scripts/test-wayland.sh): headless sway,
+  # its background client, grim, the desktop portal with the wlroots and GTK backends, PipeWire
+  sway swaybg grim xwayland xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  pipewire
   # desktop integration: entry and metadata checks, the icon's rendering (scripts/make_assets.sh)
   desktop-file-utils appstream librsvg2-bin
   # fonts

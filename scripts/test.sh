@@ -36,6 +36,9 @@ build build -DVELTO_WERROR=ON
 echo "== tests"
 ctest --test-dir build --output-on-failure -j2
 
+echo "== wayland session"
+bash scripts/test-wayland.sh build
+
 echo "== package"
 bash scripts/check_package.sh
 

@@ -1,7 +1,7 @@
 // The Linux backend: X11 for the screen, windows, hotkeys and clipboard, PulseAudio for the
 // system sound.
+#include "x11_platform.h"
 #include "clipboard_writer.h"
-#include "create_platform.h"
 #include "frame_window.h"
 #include "host_window.h"
 #include "hotkey_grabber.h"
@@ -149,7 +149,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Platform> createPlatform(HostWindow& window) {
+std::unique_ptr<Platform> createX11Platform(HostWindow& window) {
     return std::make_unique<X11Platform>(window);
 }
 

@@ -37,6 +37,7 @@ public:
     std::vector<bool> hotkeyResults;
     std::function<void(int32_t)> hotkeyPressed;
     QByteArray grabbed = QByteArray(2 * 1 * 4, '\x7f');
+    bool grabLater = false;  // the grab comes on a later turn, as from a desktop service
 
     ScreenGrab capture() override {
         log.push_back("capture");
@@ -47,6 +48,10 @@ public:
             -6,
             {reinterpret_cast<const uint8_t*>(owner->constData()), size_t(owner->size()), owner},
             {0, 0, 2, 1}};
+    }
+    void captureLater(Done<ScreenGrab> done) override {
+        if (!grabLater) return done(capture());
+        later([this, done] { done(capture()); });
     }
     MonitorInfo cursorMonitor() override {
         log.push_back("cursorMonitor");
@@ -210,6 +215,15 @@ TEST_F(Contract, CaptureRepliesWithTheNineKeys) {
     EXPECT_EQ(reply, expected);
 }
 
+TEST_F(Contract, CaptureWaitsForAGrabThatComesLater) {
+    platform.grabLater = true;
+    const auto [reply, asked] = run("capture");
+    EXPECT_EQ(asked, std::vector<std::string>{"capture"});
+    // The same reply as a grab taken at once.
+    platform.grabLater = false;
+    EXPECT_EQ(reply, run("capture").first);
+}
+
 TEST_F(Contract, HotkeysAnswerOnePerCompleteTripleAndPressesReachTheApp) {
     platform.hotkeyResults = {true, false};
     const Value keys = List{1, 6, 65, 2, "x", 69, 3, 0, 44, 4, 5};
@@ -307,6 +321,12 @@ TEST_F(Contract, AWaitWhoseCallbackIsDroppedEnds) {
                   .first,
               Value(false));
     EXPECT_EQ(run("loopbackStop").first, Value());
+    // An empty grab, which the app refuses: no pixels for a monitor of no size.
+    platform.grabLater = true;
+    const Value noGrab = Map{{"x", 0},           {"y", 0},  {"w", 0},  {"h", 0},
+                             {"scale", 1.0},     {"cx", 0}, {"cy", 0}, {"pixels", channel::Bytes()},
+                             {"windows", List{}}};
+    EXPECT_EQ(run("capture").first, noGrab);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Linux services through the real channel, as the app calls them, under a real X server.
-#include "create_platform.h"
+#include "host/x11/x11_platform.h"
 #include "host_window.h"
 #include "native.h"
 #include "native_bridge.h"
@@ -33,7 +33,7 @@ protected:
     channel::MethodChannel app{*pair.first, Native::channelName};
     HostWindow window;
     NativeBridge bridge{*pair.second};
-    std::unique_ptr<Platform> platform = createPlatform(window);
+    std::unique_ptr<Platform> platform = createX11Platform(window);
 };
 
 TEST_F(Services, CaptureGivesTheMonitorUnderThePointer) {

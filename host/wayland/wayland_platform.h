@@ -1,0 +1,18 @@
+#pragma once
+
+#include "global_shortcuts.h"
+#include "host/platform.h"
+#include "wayland_outputs.h"
+
+#include <memory>
+
+namespace velto::host {
+
+// The Wayland backend over the X11 one, which keeps the window on XWayland. Pictures of the screen
+// come from `outputs` where it copies the screen, else from the desktop's Screenshot portal;
+// hotkeys from XWayland's grabs and, when given, the desktop's global `shortcuts`.
+std::unique_ptr<Platform> createWaylandPlatform(std::unique_ptr<Platform> x11,
+                                                std::unique_ptr<WaylandOutputs> outputs,
+                                                std::unique_ptr<GlobalShortcuts> shortcuts);
+
+}  // namespace velto::host
