@@ -13,6 +13,8 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
   libxcb-shape0-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xtest0-dev libx11-xcb-dev
   libpulse-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libdeflate-dev
+  # text recognition and its English and French data
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # run-time services and tools
