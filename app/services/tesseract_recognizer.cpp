@@ -19,6 +19,8 @@ std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
     // Grey levels are all the engine reads; converting first spares it a copy of the colours.
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     tesseract::TessBaseAPI api;
+    // The engine's chatter ("Empty page!!") would otherwise land on the program's stderr.
+    api.SetVariable("debug_file", "/dev/null");
     const QByteArray langs = languages.join(QLatin1Char('+')).toUtf8();
     if (api.Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return std::nullopt;
     api.SetPageSegMode(tesseract::PSM_AUTO);
