@@ -1,6 +1,5 @@
 #include "services/tesseract_recognizer.h"
 
-#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include <memory>
@@ -17,10 +16,6 @@ constexpr int screenDpi = 96;
 std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
                                                       const QStringList& languages) const {
     if (picture.isNull()) return QString();
-    // Debian's engine parallelises with OpenMP, whose threads spin while they wait: on a busy
-    // machine that cost five times the processor time of one thread (measured by the
-    // recognition benchmark), so each recognition keeps to the thread it runs on.
-    omp_set_num_threads(1);
     // Grey levels are all the engine reads; converting first spares it a copy of the colours.
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     tesseract::TessBaseAPI api;
