@@ -15,6 +15,8 @@ packages=(
   libpulse-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libdeflate-dev
   # Wayland host: the compositor's protocols (wayland-scanner writes their client code)
   libwayland-dev wayland-protocols
+  # text recognition and its English and French data
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # run-time services and tools

@@ -1,6 +1,7 @@
 // The app's platform choices for Linux builds; the build compiles this file or its Windows twin.
 #include "linux_ffmpeg_profile.h"
 #include "linux_shell_open.h"
+#include "tesseract_recognizer.h"
 
 namespace velto {
 
@@ -11,6 +12,11 @@ std::shared_ptr<const FfmpegProfile> platformFfmpegProfile() {
 std::shared_ptr<const ShellOperations> platformShell() {
     static const auto shell = std::make_shared<LinuxShellOpen>();
     return shell;
+}
+
+std::shared_ptr<const TextRecognizer> platformTextRecognizer() {
+    static const auto recognizer = std::make_shared<TesseractRecognizer>();
+    return recognizer;
 }
 
 }  // namespace velto

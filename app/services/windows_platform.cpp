@@ -2,6 +2,8 @@
 #include "windows_ffmpeg_profile.h"
 #include "windows_shell_open.h"
 
+#include "services/text_recognizer.h"
+
 namespace velto {
 
 std::shared_ptr<const FfmpegProfile> platformFfmpegProfile() {
@@ -11,6 +13,11 @@ std::shared_ptr<const FfmpegProfile> platformFfmpegProfile() {
 std::shared_ptr<const ShellOperations> platformShell() {
     static const auto shell = std::make_shared<WindowsShellOpen>();
     return shell;
+}
+
+// The Windows SDK brings no Tesseract: the program offers no text recognition there.
+std::shared_ptr<const TextRecognizer> platformTextRecognizer() {
+    return nullptr;
 }
 
 }  // namespace velto

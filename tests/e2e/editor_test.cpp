@@ -130,7 +130,7 @@ TEST_F(EditorSession, APenStrokeReachesTheFileAndUndoRestoresIt) {
 
 TEST_F(EditorSession, ACancelledCaptureKeepsTheAnnotationsAndUndoRemovesThem) {
     const QPoint window = placed.topLeft();
-    const QRect undoButton(window + QPoint(891 - 14, 68 - 14), QSize(28, 28));
+    const QRect undoButton(window + QPoint(970 - 14, 68 - 14), QSize(28, 28));
     const QRect picture(pictureAt, original.size());
     const auto screen = [] { return windowImage("root"); };
     const QImage before = screen();

@@ -26,6 +26,22 @@ QString actionLabel(const QString& fullText) {
 ActionButton::ActionButton(Glyph icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    turn_.setStartValue(0.0);
+    turn_.setEndValue(360.0);
+    turn_.setDuration(900);
+    turn_.setLoopCount(-1);
+    connect(&turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void ActionButton::setBusy(bool busy) {
+    if (busy_ == busy) return;
+    busy_ = busy;
+    setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+    if (busy)
+        turn_.start();
+    else
+        turn_.stop();
+    update();
 }
 
 void ActionButton::setFullText(const QString& text) {
@@ -98,7 +114,14 @@ void ActionButton::paintEvent(QPaintEvent*) {
         compact_ ? QRectF(r.center() - QPointF(iconSide / 2.0, iconSide / 2.0),
                           QSizeF(iconSide, iconSide))
                  : QRectF(r.left() + 10, r.center().y() - iconSide / 2.0, iconSide, iconSide);
-    paintGlyph(p, icon_, icon, color, int(icon.height()));
+    if (busy_) {
+        p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        const QRectF arc = icon.adjusted(2, 2, -2, -2);
+        p.drawArc(arc, int(-turn_.currentValue().toDouble() * 16), 270 * 16);
+    } else {
+        paintGlyph(p, icon_, icon, color, int(icon.height()));
+    }
     if (!compact_) {
         p.setFont(labelFont());
         p.setPen(color);

@@ -3,6 +3,7 @@
 #include "ui/widgets/icon_font.h"
 
 #include <QAbstractButton>
+#include <QVariantAnimation>
 
 namespace velto::editor {
 
@@ -22,6 +23,9 @@ public:
     void setFilled(bool filled);
     void setMarker(bool marker);
     bool hasMarker() const { return marker_; }
+    // Work under way: a turning arc instead of the icon, and clicks ignored.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
     // The text shown beside the icon in the wide form.
     QString label() const;
 
@@ -41,6 +45,8 @@ private:
     bool marker_ = false;
     bool filled_ = false;
     bool hovered_ = false;
+    bool busy_ = false;
+    QVariantAnimation turn_;
 };
 
 // The label of a command: its text up to " (", or "TINTORA" for the sibling app.

@@ -3,8 +3,10 @@
 #include "ui/editor/label_shape.h"
 #include "ui/editor/tools.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QRgb>
 #include <QString>
@@ -70,6 +72,27 @@ struct Label : Annot {
           pos(pos),
           text(std::move(text)),
           shape(std::make_shared<LabelShape>(this->text, pos, labelFontSize(width), color)) {}
+};
+
+// A rectangle of the picture hidden under a mosaic. rect lies on whole picture pixels inside the
+// picture; mosaic is its pixels (premultiplied ARGB, rect's size), made once from the picture as
+// it was under the rectangle, so screen and file show the very same blocks.
+struct Redact : Annot {
+    QRect rect;
+    QImage mosaic;
+
+    Redact(QRect rect, QImage mosaic, int block)
+        : Annot(0, block), rect(rect), mosaic(std::move(mosaic)) {}
+};
+
+// A numbered disc centred on center; width is its diameter. The number's outline, centred on
+// the disc, is made once.
+struct StepMark : Annot {
+    QPointF center;
+    int number = 0;
+    QPainterPath digits;
+
+    StepMark(QRgb color, double diameter, QPointF center, int number);
 };
 
 // Annotations are shared between history steps, never copied.

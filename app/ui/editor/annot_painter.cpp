@@ -73,6 +73,22 @@ void paintBox(QPainter& p, const Box& b) {
     p.drawRoundedRect(b.rect, b.width, b.width);
 }
 
+// Unsmoothed, so the blocks keep sharp edges at every zoom; at one picture pixel per device
+// pixel the mosaic's pixels are copied as they are.
+void paintRedact(QPainter& p, const Redact& r) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(r.rect.topLeft(), r.mosaic);
+}
+
+// The number in black on a light colour and in white otherwise, as the labels' halo.
+void paintStepMark(QPainter& p, const StepMark& m, PathUse use) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(m.color));
+    p.drawEllipse(m.center, m.width / 2, m.width / 2);
+    const QRgb ink = LabelShape::luminance(m.color) > 0.5 ? 0xFF000000u : 0xFFFFFFFFu;
+    fillOutline(p, use == PathUse::copied ? privateCopy(m.digits) : m.digits, ink);
+}
+
 QRectF spanned(QPointF a, QPointF b) {
     return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                   QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
@@ -101,6 +117,10 @@ void paintAnnot(QPainter& p, const Annot& annot, PathUse use) {
         paintBox(p, *b);
     else if (auto* l = dynamic_cast<const Label*>(&annot))
         l->shape->paint(p, l->color, use == PathUse::copied);
+    else if (auto* r = dynamic_cast<const Redact*>(&annot))
+        paintRedact(p, *r);
+    else if (auto* m = dynamic_cast<const StepMark*>(&annot))
+        paintStepMark(p, *m, use);
     p.restore();
 }
 
@@ -117,6 +137,9 @@ QRectF prepareAnnot(const Annot& annot) {
     }
     if (auto* b = dynamic_cast<const Box*>(&annot)) return widened(b->rect, pen);
     if (auto* l = dynamic_cast<const Label*>(&annot)) return widened(l->shape->reach(), aaMargin);
+    if (auto* r = dynamic_cast<const Redact*>(&annot)) return QRectF(r->rect);
+    if (auto* m = dynamic_cast<const StepMark*>(&annot))
+        return widened(QRectF(m->center, QSizeF()), m->width / 2 + aaMargin);
     return {};
 }
 

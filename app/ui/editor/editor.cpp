@@ -3,12 +3,15 @@
 #include "flows/capture_controller.h"
 #include "flows/detached_flow.h"
 #include "services/shell_open.h"
+#include "services/text_recognizer.h"
 #include "settings/settings.h"
 #include "theme/app_theme.h"
+#include "ui/editor/action_button.h"
 #include "ui/editor/editor_canvas.h"
 #include "ui/editor/editor_output.h"
 #include "ui/editor/editor_session.h"
 #include "ui/editor/editor_toolbar.h"
+#include "ui/editor/text_copy.h"
 #include "ui/editor/text_entry.h"
 #include "ui/widgets/icon_font.h"
 
@@ -34,6 +37,7 @@ const MenuItem menuItems[] = {
     {"saveAs", Glyph::saveAs, "Enregistrer sous…", "Save as…"},
     {"save", Glyph::save, "Enregistrer (Ctrl+S)", "Save (Ctrl+S)"},
     {"copy", Glyph::copy, "Copier (Ctrl+C)", "Copy (Ctrl+C)"},
+    {"copyText", Glyph::scanText, "Copier le texte (Ctrl+Maj+C)", "Copy text (Ctrl+Shift+C)"},
     {"folder", Glyph::folder, "Afficher dans le dossier", "Show in folder"},
     {"tintora", Glyph::magicWand, "Ouvrir dans VELTO TINTORA", "Open in VELTO TINTORA"},
     {"undo", Glyph::undo, "Annuler (Ctrl+Z)", "Undo (Ctrl+Z)"},
@@ -75,6 +79,7 @@ Editor::Editor(CaptureController& controller, std::shared_ptr<EditorDoc> doc, QW
       toolbar_(new EditorToolbar(*session_, this)),
       canvas_(new EditorCanvas(*session_, this)),
       output_(new EditorOutput(controller, doc_, *session_, this)),
+      textCopy_(new TextCopy(controller, *session_, platformTextRecognizer(), this)),
       runMenu_(execMenu) {
     setObjectName(QStringLiteral("editor"));
     setFocusPolicy(Qt::StrongFocus);
@@ -89,6 +94,9 @@ Editor::Editor(CaptureController& controller, std::shared_ptr<EditorDoc> doc, QW
     connect(session_, &EditorSession::textClosed, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(toolbar_, &EditorToolbar::copyClicked, this,
             [this] { runDetached(output_->copy(), "Copy"); });
+    connect(toolbar_, &EditorToolbar::copyTextClicked, this, &Editor::copyText);
+    if (!textCopy_->available()) toolbar_->copyTextButton()->hide();
+    connect(textCopy_, &TextCopy::busyChanged, toolbar_->copyTextButton(), &ActionButton::setBusy);
     connect(toolbar_, &EditorToolbar::saveClicked, this,
             [this] { runDetached(output_->save(), "Save"); });
     connect(toolbar_, &EditorToolbar::saveAsClicked, this,
@@ -126,6 +134,7 @@ void Editor::buildShortcuts() {
     add(QKeySequence(Qt::CTRL | Qt::Key_Y), true, [this] { session_->redo(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_C), false,
         [this] { runDetached(output_->copy(), "Copy"); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), false, [this] { copyText(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_S), false,
         [this] { runDetached(output_->save(), "Save"); });
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false,
@@ -133,6 +142,10 @@ void Editor::buildShortcuts() {
     cropShortcut_ = add(QKeySequence(Qt::Key_Return), false, [this] { session_->applyCrop(); });
     cropPadShortcut_ = add(QKeySequence(Qt::Key_Enter), false, [this] { session_->applyCrop(); });
     add(QKeySequence(Qt::Key_Escape), false, [this] { session_->escape(); });
+}
+
+void Editor::copyText() {
+    if (textCopy_->available()) runDetached(textCopy_->run(), "Copy text");
 }
 
 void Editor::onSessionChanged() {
@@ -167,6 +180,7 @@ QStringList Editor::menuKeys() const {
         const QString key = QString::fromLatin1(item.key);
         if (key == QLatin1String("folder") && !doc_->file) continue;
         if (key == QLatin1String("undo") && !session_->history().canUndo()) continue;
+        if (key == QLatin1String("copyText") && !textCopy_->available()) continue;
         keys << key;
     }
     return keys;
@@ -199,6 +213,8 @@ void Editor::runMenuChoice(const QString& key) {
         runDetached(output_->save(), "Save");
     else if (key == QLatin1String("copy"))
         runDetached(output_->copy(), "Copy");
+    else if (key == QLatin1String("copyText"))
+        copyText();
     else if (key == QLatin1String("folder") && doc_->file)
         showInFolder(*doc_->file);
     else if (key == QLatin1String("tintora"))

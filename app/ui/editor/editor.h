@@ -19,6 +19,7 @@ class EditorCanvas;
 class EditorOutput;
 class EditorSession;
 class EditorToolbar;
+class TextCopy;
 }  // namespace editor
 
 // The editor page: the toolbar over the canvas area, the shortcuts and the canvas's context
@@ -35,6 +36,7 @@ public:
     editor::EditorToolbar* toolbar() const { return toolbar_; }
     editor::EditorCanvas* canvas() const { return canvas_; }
     editor::EditorOutput& output() const { return *output_; }
+    editor::TextCopy& textCopy() const { return *textCopy_; }
     // Seams for tests: the save dialog's answer and how the context menu is asked (it returns
     // the chosen key, or an empty string when dismissed).
     void setSaveDialog(editor::SaveDialog dialog);
@@ -53,6 +55,7 @@ protected:
 
 private:
     void buildShortcuts();
+    void copyText();
     void onSessionChanged();
     void retranslate();
     void showContextMenu(QPoint globalPos);
@@ -64,6 +67,7 @@ private:
     editor::EditorToolbar* toolbar_;
     editor::EditorCanvas* canvas_;
     editor::EditorOutput* output_;
+    editor::TextCopy* textCopy_;
     QShortcut* cropShortcut_ = nullptr;
     QShortcut* cropPadShortcut_ = nullptr;
     MenuRunner runMenu_;

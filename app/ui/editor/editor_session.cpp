@@ -1,6 +1,9 @@
 #include "ui/editor/editor_session.h"
 
 #include "ui/editor/flatten.h"
+#include "ui/editor/redaction.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +73,13 @@ void EditorSession::down(QPointF at) {
         case Tool::box:
             pending_ = std::make_shared<Box>(color_, width(), QRectF(at, QSizeF()));
             break;
+        case Tool::redact:
+            redactSource_ = render(current());
+            redactSeed_ = QRandomGenerator::system()->generate64();
+            break;
+        case Tool::steps:
+            pending_ = stepMarkAt(at, nextStepNumber());
+            break;
         case Tool::crop:
             cropStart_ = at;
             crop_ = QRectF(at, QSizeF());
@@ -88,6 +98,11 @@ void EditorSession::move(QPointF at) {
         pending_ = std::make_shared<Arrow>(a->color, a->width, a->from, q);
     } else if (auto* b = dynamic_cast<Box*>(pending_.get())) {
         pending_ = std::make_shared<Box>(b->color, b->width, spanning(pressAt_, q));
+    } else if (auto* m = dynamic_cast<StepMark*>(pending_.get())) {
+        pending_ = stepMarkAt(q, m->number);
+    } else if (tool_ == Tool::redact && !redactSource_.isNull()) {
+        pending_ = redactionOf(redactSource_, spanning(pressAt_, q), redactBlocks[widthIndex_],
+                               redactSeed_);
     } else if (!pending_ && tool_ == Tool::crop && cropStart_) {
         crop_ = spanning(*cropStart_, q);
     } else {
@@ -99,12 +114,15 @@ void EditorSession::move(QPointF at) {
 void EditorSession::up() {
     std::shared_ptr<Annot> done = std::exchange(pending_, nullptr);
     cropStart_.reset();
+    redactSource_ = QImage();
     bool keep = bool(done);
     if (auto* a = dynamic_cast<Arrow*>(done.get())) {
         const QPointF d = a->to - a->from;
         keep = std::hypot(d.x(), d.y()) >= minArrowLength;
     } else if (auto* b = dynamic_cast<Box*>(done.get())) {
         keep = b->rect.width() >= minBoxSide && b->rect.height() >= minBoxSide;
+    } else if (auto* r = dynamic_cast<Redact*>(done.get())) {
+        keep = r->rect.width() >= minBoxSide && r->rect.height() >= minBoxSide;
     }
     if (keep)
         add(std::move(done));
@@ -112,7 +130,23 @@ void EditorSession::up() {
         emit changed();
 }
 
+int EditorSession::nextStepNumber() const {
+    const Step& now = current();
+    return now.burntMarks + 1 +
+           int(std::count_if(now.annots.begin(), now.annots.end(), [](const AnnotPtr& a) {
+               return dynamic_cast<const StepMark*>(a.get()) != nullptr;
+           }));
+}
+
+std::shared_ptr<Annot> EditorSession::stepMarkAt(QPointF at, int number) const {
+    return std::make_shared<StepMark>(color_, stepDiameters[widthIndex_], clamped(at), number);
+}
+
 void EditorSession::tap(QPointF at) {
+    if (tool_ == Tool::steps) {
+        add(stepMarkAt(at, nextStepNumber()));
+        return;
+    }
     if (tool_ != Tool::text) return;
     commitText();
     textAt_ = at;
@@ -151,8 +185,9 @@ void EditorSession::redo() {
 bool EditorSession::applyCrop() {
     if (!crop_ || crop_->width() < minCropSide || crop_->height() < minCropSide) return false;
     QImage picture = cropPicture(current(), *crop_);
+    const int marks = nextStepNumber() - 1;
     crop_.reset();
-    history_.push(Step{std::move(picture), {}, 0});
+    history_.push(Step{std::move(picture), {}, 0, marks});
     tool_ = Tool::pen;
     emit changed();
     return true;

@@ -48,7 +48,8 @@ public:
     void down(QPointF at);
     void move(QPointF at);
     void up();
-    // A click without a drag: opens a text entry with the text tool.
+    // A click without a drag: opens a text entry with the text tool, places a step mark with the
+    // steps tool.
     void tap(QPointF at);
 
     // The entry's text as typed; committed by commitText.
@@ -58,6 +59,9 @@ public:
 
     void undo();  // commits the open entry first
     void redo();  // leaves the entry open
+    // The number the next step mark gets: one more than those made before, burnt in or not.
+    int nextStepNumber() const;
+
     // Flattens and cuts the current state to the crop rectangle; false when there is none or it
     // is under 2 × 2 pixels.
     bool applyCrop();
@@ -74,6 +78,7 @@ signals:
 private:
     void add(AnnotPtr annot);
     QPointF clamped(QPointF at) const;
+    std::shared_ptr<Annot> stepMarkAt(QPointF at, int number) const;
 
     History history_;
     Tool tool_ = Tool::pen;
@@ -83,6 +88,10 @@ private:
     QPointF pressAt_;
     std::optional<QRectF> crop_;
     std::optional<QPointF> cropStart_;
+    // While a redaction is dragged: the picture as it is, flattened once at the press, and the
+    // seed of its blocks' offsets.
+    QImage redactSource_;
+    quint64 redactSeed_ = 0;
     std::optional<QPointF> textAt_;
     QString text_;
 };

@@ -17,8 +17,9 @@ constexpr int edge = 12;       // space at both ends of a row
 constexpr int separator = 17;  // a separator and the space around it
 constexpr int rightGap = 24;   // least space between the left groups and the commands
 
-constexpr std::array<Glyph, 6> toolIcons{Glyph::edit,   Glyph::marker, Glyph::arrow,
-                                         Glyph::square, Glyph::text,   Glyph::crop};
+constexpr std::array<Glyph, allTools.size()> toolIcons{
+    Glyph::edit,   Glyph::marker,   Glyph::arrow, Glyph::square,
+    Glyph::mosaic, Glyph::numbered, Glyph::text,  Glyph::crop};
 
 int groupWidth(const std::vector<QWidget*>& group) {
     int w = 0;
@@ -32,7 +33,7 @@ int groupWidth(const std::vector<QWidget*>& group) {
 EditorToolbar::EditorToolbar(EditorSession& session, QWidget* parent)
     : QWidget(parent), session_(session) {
     setObjectName(QStringLiteral("editorToolbar"));
-    for (int i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < tools_.size(); ++i) {
         tools_[i] = new ToolButton(toolIcons[i], this);
         connect(tools_[i], &QAbstractButton::clicked, this,
                 [this, i] { session_.selectTool(allTools[i]); });
@@ -64,6 +65,8 @@ EditorToolbar::EditorToolbar(EditorSession& session, QWidget* parent)
     connect(crop_, &QAbstractButton::clicked, this, [this] { session_.applyCrop(); });
     copy_ = new ActionButton(Glyph::copy, this);
     connect(copy_, &QAbstractButton::clicked, this, &EditorToolbar::copyClicked);
+    copyText_ = new ActionButton(Glyph::scanText, this);
+    connect(copyText_, &QAbstractButton::clicked, this, &EditorToolbar::copyTextClicked);
     save_ = new ActionButton(Glyph::save, this);
     connect(save_, &QAbstractButton::clicked, this, &EditorToolbar::saveClicked);
     saveAs_ = new ActionButton(Glyph::saveAs, this);
@@ -77,10 +80,11 @@ EditorToolbar::EditorToolbar(EditorSession& session, QWidget* parent)
 
 void EditorToolbar::retranslate() {
     const QString toolTips[] = {
-        velto::tr("Crayon", "Pen"),   velto::tr("Surligneur", "Highlighter"),
-        velto::tr("Flèche", "Arrow"), velto::tr("Rectangle", "Rectangle"),
-        velto::tr("Texte", "Text"),   velto::tr("Recadrer", "Crop")};
-    for (int i = 0; i < 6; ++i) tools_[i]->setToolTip(toolTips[i]);
+        velto::tr("Crayon", "Pen"),     velto::tr("Surligneur", "Highlighter"),
+        velto::tr("Flèche", "Arrow"),   velto::tr("Rectangle", "Rectangle"),
+        velto::tr("Masquer", "Redact"), velto::tr("Étapes", "Steps"),
+        velto::tr("Texte", "Text"),     velto::tr("Recadrer", "Crop")};
+    for (size_t i = 0; i < tools_.size(); ++i) tools_[i]->setToolTip(toolTips[i]);
     widths_[0]->setToolTip(velto::tr("Fin", "Thin"));
     widths_[1]->setToolTip(velto::tr("Moyen", "Medium"));
     widths_[2]->setToolTip(velto::tr("Épais", "Thick"));
@@ -88,6 +92,7 @@ void EditorToolbar::retranslate() {
     redo_->setToolTip(velto::tr("Rétablir (Ctrl+Y)", "Redo (Ctrl+Y)"));
     crop_->setFullText(velto::tr("Recadrer", "Crop"));
     copy_->setFullText(velto::tr("Copier (Ctrl+C)", "Copy (Ctrl+C)"));
+    copyText_->setFullText(velto::tr("Copier le texte (Ctrl+Maj+C)", "Copy text (Ctrl+Shift+C)"));
     save_->setFullText(velto::tr("Enregistrer (Ctrl+S)", "Save (Ctrl+S)"));
     saveAs_->setFullText(velto::tr("Enregistrer sous", "Save as"));
     tintora_->setFullText(velto::tr("Ouvrir dans VELTO TINTORA", "Open in VELTO TINTORA"));
@@ -96,7 +101,8 @@ void EditorToolbar::retranslate() {
 }
 
 void EditorToolbar::refresh() {
-    for (int i = 0; i < 6; ++i) tools_[i]->setSelected(session_.tool() == allTools[i]);
+    for (size_t i = 0; i < tools_.size(); ++i)
+        tools_[i]->setSelected(session_.tool() == allTools[i]);
     for (ColorSwatch* s : swatches_) s->setCurrent(s->color() == session_.color());
     for (int i = 0; i < 3; ++i) widths_[i]->setSelected(session_.widthIndex() == i);
     undo_->setEnabled(session_.history().canUndo());
@@ -126,13 +132,13 @@ void EditorToolbar::resizeEvent(QResizeEvent* event) {
 // Groups flow left to right and wrap whole; the commands keep to the right of their row.
 void EditorToolbar::relayout() {
     const bool compact = window()->width() < compactBelow;
-    for (ActionButton* b : {copy_, save_, saveAs_, tintora_}) b->setCompact(compact);
+    for (ActionButton* b : {copy_, copyText_, save_, saveAs_, tintora_}) b->setCompact(compact);
 
     const std::vector<std::vector<QWidget*>> left = {{tools_.begin(), tools_.end()},
                                                      {swatches_.begin(), swatches_.end()},
                                                      {widths_.begin(), widths_.end()},
                                                      {undo_, redo_}};
-    const std::vector<QWidget*> right = {crop_, copy_, save_, saveAs_, tintora_};
+    const std::vector<QWidget*> right = {crop_, copy_, copyText_, save_, saveAs_, tintora_};
     const int limit = width() - edge;
     separators_.clear();
     int row = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/tools.h"
+
 #include <QWidget>
 
 #include <array>
@@ -29,6 +31,7 @@ public:
     void retranslate();
 
     ActionButton* copyButton() const { return copy_; }
+    ActionButton* copyTextButton() const { return copyText_; }
     ActionButton* saveButton() const { return save_; }
     ActionButton* saveAsButton() const { return saveAs_; }
     ActionButton* tintoraButton() const { return tintora_; }
@@ -41,6 +44,7 @@ public:
 
 signals:
     void copyClicked();
+    void copyTextClicked();
     void saveClicked();
     void saveAsClicked();
     void tintoraClicked();
@@ -54,13 +58,14 @@ private:
     void relayout();
 
     EditorSession& session_;
-    std::array<ToolButton*, 6> tools_{};
+    std::array<ToolButton*, allTools.size()> tools_{};
     std::array<ColorSwatch*, 6> swatches_{};
     std::array<ToolButton*, 3> widths_{};
     ToolButton* undo_ = nullptr;
     ToolButton* redo_ = nullptr;
     ActionButton* crop_ = nullptr;
     ActionButton* copy_ = nullptr;
+    ActionButton* copyText_ = nullptr;
     ActionButton* save_ = nullptr;
     ActionButton* saveAs_ = nullptr;
     ActionButton* tintora_ = nullptr;

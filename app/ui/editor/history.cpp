@@ -28,7 +28,7 @@ void History::add(AnnotPtr annot) {
     annots.reserve(now.annots.size() + 1);
     annots = now.annots;
     annots.push_back(std::move(annot));
-    push(Step{now.image, std::move(annots), 0});
+    push(Step{now.image, std::move(annots), 0, now.burntMarks});
 }
 
 bool History::undo() {

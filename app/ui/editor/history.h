@@ -15,6 +15,8 @@ struct Step {
     AnnotList annots;
     // Tells steps apart for caches of their drawing: unique for the process, set by History.
     quint64 id = 0;
+    // Step marks burnt into image by a crop: numbering goes on from there.
+    int burntMarks = 0;
 };
 
 // The linear undo history of one document. Every edit pushes a whole state; undo and redo only

@@ -7,13 +7,18 @@
 namespace velto::editor {
 
 // The editor's tools, in toolbar order.
-enum class Tool { pen, marker, arrow, box, text, crop };
+enum class Tool { pen, marker, arrow, box, redact, steps, text, crop };
 
-inline constexpr std::array<Tool, 6> allTools{Tool::pen, Tool::marker, Tool::arrow,
-                                              Tool::box, Tool::text,   Tool::crop};
+inline constexpr std::array<Tool, 8> allTools{Tool::pen,    Tool::marker, Tool::arrow, Tool::box,
+                                              Tool::redact, Tool::steps,  Tool::text,  Tool::crop};
 
 // Stroke widths in picture pixels: thin, medium, thick.
 inline constexpr std::array<double, 3> widthPresets{3.0, 6.0, 11.0};
+
+// Mosaic block edges of a redaction and disc diameters of a step mark, in picture pixels, for
+// the three widths.
+inline constexpr std::array<int, 3> redactBlocks{12, 18, 26};
+inline constexpr std::array<double, 3> stepDiameters{24.0, 32.0, 44.0};
 
 // The colours offered, in toolbar order (ARGB): red, amber, green, blue, near black, white.
 inline constexpr std::array<QRgb, 6> palette{0xFFE53935, 0xFFFFB300, 0xFF1FA35B,

@@ -65,6 +65,9 @@ enum class Glyph : char16_t {
     save = 0xe161,
     saveAs = 0xeb60,
     magicWand = 0xe663,  // the sibling image editor
+    mosaic = 0xe3a5,     // dots fading out: a redaction
+    numbered = 0xe242,   // a numbered list
+    scanText = 0xe5fa,   // a page in a scanner's frame: text recognition
 };
 
 // The icon font at size logical pixels (rounded to whole pixels); the font file is registered on

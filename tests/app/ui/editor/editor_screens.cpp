@@ -72,6 +72,12 @@ TEST(EditorScreens, Render) {
                 draw(s, Tool::marker, 1, 1, {{240, 320}, {600, 320}, {860, 330}});
                 draw(s, Tool::arrow, 3, 2, {{1300, 200}, {1000, 300}, {920, 380}});
                 draw(s, Tool::box, 2, 1, {{1050, 500}, {1450, 800}});
+                draw(s, Tool::redact, 0, 1, {{230, 180}, {720, 290}});
+                for (int i = 0; i < 3; ++i) {
+                    s.selectTool(Tool::steps);
+                    s.selectColor(palette[size_t(i) * 2 + 1]);
+                    s.tap({960.0 + i * 70, 200});
+                }
                 s.selectTool(Tool::text);
                 s.selectColor(palette[5]);
                 s.tap({1080, 820});

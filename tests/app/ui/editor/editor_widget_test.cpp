@@ -19,11 +19,13 @@
 #include "ui/editor/tool_button.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,7 +154,7 @@ TEST_F(EditorTest, PenDragAddsAStrokeAndAClickDrawsNothing) {
 
 TEST_F(EditorTest, TextEntryCommitsOnEnterAndGivesTheKeyboardBack) {
     open();
-    editor->toolbar()->toolButton(4)->click();
+    editor->toolbar()->toolButton(6)->click();
     QTest::mouseClick(&canvas(), Qt::LeftButton, {}, view({50, 60}));
     TextEntry* entry = canvas().textEntry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }));
@@ -170,7 +172,7 @@ TEST_F(EditorTest, TextEntryCommitsOnEnterAndGivesTheKeyboardBack) {
 
 TEST_F(EditorTest, APressOnTheToolbarCommitsTheEntry) {
     open();
-    editor->toolbar()->toolButton(4)->click();
+    editor->toolbar()->toolButton(6)->click();
     QTest::mouseClick(&canvas(), Qt::LeftButton, {}, view({50, 60}));
     TextEntry* entry = canvas().textEntry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }));
@@ -185,7 +187,7 @@ TEST_F(EditorTest, APressOnTheToolbarCommitsTheEntry) {
 TEST_F(EditorTest, ACropDragNeverChangesTheToolbarsRows) {
     for (const int width : {924, 1000, 1180, 1380}) {
         open(std::nullopt, {width, 700});
-        editor->toolbar()->toolButton(5)->click();
+        editor->toolbar()->toolButton(7)->click();
         settle();
         const int height = editor->toolbar()->height();
         const QPoint from = view({50, 50}), to = view({150, 120});
@@ -200,7 +202,7 @@ TEST_F(EditorTest, ACropDragNeverChangesTheToolbarsRows) {
 
 TEST_F(EditorTest, EscapeAndEnterDuringACrop) {
     open();
-    editor->toolbar()->toolButton(5)->click();
+    editor->toolbar()->toolButton(7)->click();
     drag({50, 50}, {150, 120});
     EXPECT_TRUE(editor->toolbar()->cropButton()->isVisible());
     keys(QKeySequence(Qt::Key_Escape));
@@ -208,7 +210,7 @@ TEST_F(EditorTest, EscapeAndEnterDuringACrop) {
     EXPECT_EQ(editor->session().tool(), Tool::pen);
     EXPECT_FALSE(editor->toolbar()->cropButton()->isVisible());
 
-    editor->toolbar()->toolButton(5)->click();
+    editor->toolbar()->toolButton(7)->click();
     drag({50, 50}, {150, 120});
     keys(QKeySequence(Qt::Key_Return));
     EXPECT_EQ(editor->session().current().image.size(), QSize(100, 70));
@@ -223,7 +225,7 @@ TEST_F(EditorTest, EscapeAndEnterDuringACrop) {
 TEST_F(EditorTest, TheSaveBufferFollowsCropUndoAndRedo) {
     const QSize whole(400, 300), cropped(100, 70);
     open();
-    editor->toolbar()->toolButton(5)->click();
+    editor->toolbar()->toolButton(7)->click();
     drag({50, 50}, {150, 120});
     keys(QKeySequence(Qt::Key_Return));
     ASSERT_EQ(editor->session().current().image.size(), cropped);
@@ -253,15 +255,17 @@ TEST_F(EditorTest, HeldSaveOpensOneDialog) {
 
 TEST_F(EditorTest, ContextMenuShowsFolderOnlyWithAFileAndUndoOnlyWhenPossible) {
     open();
-    EXPECT_EQ(editor->menuKeys(), QStringList({"saveAs", "save", "copy", "tintora"}));
+    EXPECT_EQ(editor->menuKeys(), QStringList({"saveAs", "save", "copy", "copyText", "tintora"}));
     drag({100, 100}, {200, 150});
-    EXPECT_EQ(editor->menuKeys(), QStringList({"saveAs", "save", "copy", "tintora", "undo"}));
+    EXPECT_EQ(editor->menuKeys(),
+              QStringList({"saveAs", "save", "copy", "copyText", "tintora", "undo"}));
     open(dir.filePath("a.png"));
-    EXPECT_EQ(editor->menuKeys(), QStringList({"saveAs", "save", "copy", "folder", "tintora"}));
+    EXPECT_EQ(editor->menuKeys(),
+              QStringList({"saveAs", "save", "copy", "copyText", "folder", "tintora"}));
 
     // The menu's choice runs; a right-click first commits an open entry.
     editor->setMenuRunner([](QMenu&, QPoint) { return QStringLiteral("copy"); });
-    editor->toolbar()->toolButton(4)->click();
+    editor->toolbar()->toolButton(6)->click();
     QTest::mouseClick(&canvas(), Qt::LeftButton, {}, view({50, 60}));
     editor->session().setText(QStringLiteral("x"));
     QTest::mouseClick(&canvas(), Qt::RightButton, {}, view({10, 10}));
@@ -286,6 +290,57 @@ TEST_F(EditorTest, CopySendsPremultipliedRgbaAndLeavesDirtyAlone) {
     keys(QKeySequence(Qt::CTRL | Qt::Key_C));
     settle();
     EXPECT_EQ(toasts.back().message, QStringLiteral("Copy failed"));
+}
+
+// Recognition runs on a worker with the button turning meanwhile; what it found, or that it found
+// nothing, is said once it is done. Shortcut, button and menu item all start it.
+TEST_F(EditorTest, CopyTextWorksInTheBackgroundAndSaysWhatItFound) {
+    open();
+    ActionButton& button = *editor->toolbar()->copyTextButton();
+    EXPECT_FALSE(button.isHidden());
+    keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    EXPECT_TRUE(button.isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.empty(); }, 20000));
+    EXPECT_FALSE(button.isBusy());
+    EXPECT_EQ(toasts[0].message, QStringLiteral("No text found"));
+
+    QImage words(420, 60, QImage::Format_ARGB32_Premultiplied);
+    words.fill(Qt::white);
+    {
+        QPainter p(&words);
+        QFont f;
+        f.setPixelSize(24);
+        p.setFont(f);
+        p.drawText(words.rect(), Qt::AlignCenter, QStringLiteral("Hello world"));
+    }
+    doc = std::make_shared<EditorDoc>(EditorDoc{words, std::nullopt});
+    editor = std::make_unique<Editor>(c, doc, nullptr);
+    editor->resize(1000, 700);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->setMenuRunner([](QMenu&, QPoint) { return QStringLiteral("copyText"); });
+    QTest::mouseClick(&canvas(), Qt::RightButton, {}, view({10, 10}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.size() == 2; }, 20000));
+    EXPECT_EQ(toasts[1].message, QStringLiteral("Text copied (11 characters)"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello world"));
+}
+
+// Redaction and steps are tools of the bar like the others: chosen there, drawn by dragging or
+// clicking on the canvas, undone with Ctrl+Z.
+TEST_F(EditorTest, RedactAndStepsFromTheToolbar) {
+    open();
+    editor->toolbar()->toolButton(4)->click();
+    EXPECT_EQ(editor->session().tool(), Tool::redact);
+    drag({100, 100}, {200, 150});
+    editor->toolbar()->toolButton(5)->click();
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, view({50, 60}));
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, view({80, 60}));
+    const AnnotList& annots = editor->session().current().annots;
+    ASSERT_EQ(annots.size(), 3u);
+    EXPECT_NE(dynamic_cast<const Redact*>(annots[0].get()), nullptr);
+    EXPECT_EQ(dynamic_cast<const StepMark*>(annots[2].get())->number, 2);
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(editor->session().current().annots.size(), 2u);
 }
 
 TEST_F(EditorTest, FirstSaveAsksAndTheTypeGivesTheExtension) {
@@ -530,8 +585,8 @@ TEST_F(EditorTest, FrenchMenuToastsAndTooltips) {
     });
     QTest::mouseClick(&canvas(), Qt::RightButton, {}, view({10, 10}));
     EXPECT_EQ(items, QStringList({"Enregistrer sous…", "Enregistrer (Ctrl+S)", "Copier (Ctrl+C)",
-                                  "Afficher dans le dossier", "Ouvrir dans VELTO TINTORA",
-                                  "Annuler (Ctrl+Z)"}));
+                                  "Copier le texte (Ctrl+Maj+C)", "Afficher dans le dossier",
+                                  "Ouvrir dans VELTO TINTORA", "Annuler (Ctrl+Z)"}));
 
     for (const bool ok : {true, false}) {
         host.answer("copyImage", ok);
@@ -548,12 +603,12 @@ TEST_F(EditorTest, FrenchMenuToastsAndTooltips) {
 
     EditorToolbar& bar = *editor->toolbar();
     QStringList tips;
-    for (int i = 0; i < 6; ++i) tips << bar.toolButton(i)->toolTip();
+    for (int i = 0; i < 8; ++i) tips << bar.toolButton(i)->toolTip();
     for (int i = 0; i < 3; ++i) tips << bar.widthButton(i)->toolTip();
     tips << bar.undoButton()->toolTip() << bar.redoButton()->toolTip();
-    EXPECT_EQ(tips,
-              QStringList({"Crayon", "Surligneur", "Flèche", "Rectangle", "Texte", "Recadrer",
-                           "Fin", "Moyen", "Épais", "Annuler (Ctrl+Z)", "Rétablir (Ctrl+Y)"}));
+    EXPECT_EQ(tips, QStringList({"Crayon", "Surligneur", "Flèche", "Rectangle", "Masquer", "Étapes",
+                                 "Texte", "Recadrer", "Fin", "Moyen", "Épais", "Annuler (Ctrl+Z)",
+                                 "Rétablir (Ctrl+Y)"}));
 }
 
 TEST_F(EditorTest, ShowInFolderFromTheMenuOpensTheFilesFolder) {
@@ -567,7 +622,7 @@ TEST_F(EditorTest, ShowInFolderFromTheMenuOpensTheFilesFolder) {
 
 TEST_F(EditorTest, AClickOnTheCropButtonCutsThePicture) {
     open();
-    editor->toolbar()->toolButton(5)->click();
+    editor->toolbar()->toolButton(7)->click();
     drag({50, 50}, {150, 120});
     ActionButton* crop = editor->toolbar()->cropButton();
     ASSERT_TRUE(crop->isVisible());

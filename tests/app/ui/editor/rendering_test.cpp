@@ -2,6 +2,7 @@
 #include "ui/editor/annot_painter.h"
 #include "ui/editor/canvas_painter.h"
 #include "ui/editor/flatten.h"
+#include "ui/editor/redaction.h"
 
 #include <QPainter>
 
@@ -176,7 +177,9 @@ TEST(Rendering, ScreenAndOutputAgreeAtFactorOne) {
         coordinates(160, 100),
         {stroke, std::make_shared<Arrow>(0xFF2F6BFF, 3, QPointF(10, 90), QPointF(150, 20)),
          std::make_shared<Box>(0xFF1FA35B, 11, QRectF(30, 30, 60, 40)),
-         std::make_shared<Label>(0xFFFFFFFF, 3, QPointF(100, 60), QStringLiteral("Ok"))}};
+         std::make_shared<Label>(0xFFFFFFFF, 3, QPointF(100, 60), QStringLiteral("Ok")),
+         std::make_shared<StepMark>(0xFFFFB300, 24, QPointF(140, 80), 7),
+         redactionOf(coordinates(160, 100), QRectF(3, 50, 40, 30), 12, 5)}};
     QImage screen(160, 100, QImage::Format_ARGB32_Premultiplied);
     screen.fill(Qt::transparent);
     {

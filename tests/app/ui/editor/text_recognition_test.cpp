@@ -1,0 +1,113 @@
+// Text recognition as "Copy text" uses it: paragraphs rendered as a screen shows them come back
+// word for word in both languages, and a redaction leaves nothing to read.
+#include "services/text_recognizer.h"
+#include "settings/settings.h"
+#include "ui/editor/redaction.h"
+#include "ui/editor/text_copy.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace velto::editor {
+namespace {
+
+const QString french = QStringLiteral(
+    "Ouvrez le menu des réglages, choisissez le dossier des captures\n"
+    "et cliquez sur Enregistrer. Chaque image garde sa date et son heure,\n"
+    "même après une copie vers une clé ou un autre ordinateur.");
+const QString english = QStringLiteral(
+    "Open the settings menu, choose the folder for your captures\n"
+    "and click Save. Every picture keeps its date and time,\n"
+    "even after it was copied to a stick or another computer.");
+
+// Black text on white at a screen's size, as in a dialog.
+QImage paragraph(const QString& text) {
+    QImage image(760, 110, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(16);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(image.rect().adjusted(12, 10, -12, -10), Qt::AlignLeft | Qt::AlignTop, text);
+    return image;
+}
+
+QStringList words(const QString& text) {
+    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
+    QStringList out;
+    for (const QString& w : text.toLower().split(nonLetters, Qt::SkipEmptyParts))
+        if (w.size() >= 3) out << w;
+    return out;
+}
+
+// How many of the words of expected come back in found.
+double recall(const QString& expected, const QString& found) {
+    const QStringList want = words(expected), got = words(found);
+    int hits = 0;
+    for (const QString& w : want) hits += got.contains(w);
+    return double(hits) / want.size();
+}
+
+struct Paragraph {
+    const char* lang;
+    const QString* text;
+};
+
+class ParagraphsInEachLanguage : public testing::TestWithParam<Paragraph> {};
+
+TEST_P(ParagraphsInEachLanguage, ComeBackWordForWord) {
+    const auto recognizer = platformTextRecognizer();
+    ASSERT_NE(recognizer, nullptr);
+    const Paragraph c = GetParam();
+    const auto text = recognizer->recognize(paragraph(*c.text),
+                                            recognitionLanguages(QString::fromLatin1(c.lang)));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_GE(recall(*c.text, *text), 0.9) << text->toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(TextRecognition, ParagraphsInEachLanguage,
+                         testing::Values(Paragraph{"fr", &french}, Paragraph{"en", &english}));
+
+TEST(TextRecognition, RedactedTextCannotBeRead) {
+    const auto recognizer = platformTextRecognizer();
+    ASSERT_NE(recognizer, nullptr);
+    for (const QString* text : {&french, &english}) {
+        const QImage hidden = mosaicOf(paragraph(*text), redactBlocks[0], 7);
+        const auto found = recognizer->recognize(hidden, recognitionLanguages("en"));
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(recall(*text, *found), 0.0) << found->toStdString();
+    }
+}
+
+TEST(TextRecognition, EmptyPictureHasNoText) {
+    QImage blank(300, 100, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    EXPECT_EQ(platformTextRecognizer()->recognize(blank, recognitionLanguages("fr")), QString());
+}
+
+TEST(TextRecognition, LanguagesPutTheInterfacesFirstAndMessagesCountCharacters) {
+    EXPECT_EQ(recognitionLanguages("fr"), (QStringList{"fra", "eng"}));
+    EXPECT_EQ(recognitionLanguages("en"), (QStringList{"eng", "fra"}));
+    struct Case {
+        std::optional<QString> text;
+        const char* message;
+    };
+    const Case cases[] = {{std::nullopt, "Text recognition failed"},
+                          {QString(), "No text found"},
+                          {QStringLiteral("a"), "Text copied (1 character)"},
+                          {QStringLiteral("Été 😀"), "Text copied (5 characters)"}};
+    Settings::instance().update({.lang = "en"});
+    for (const Case& c : cases) EXPECT_EQ(textCopiedMessage(c.text), c.message);
+    Settings::instance().update({.lang = "fr"});
+    EXPECT_EQ(textCopiedMessage(QStringLiteral("abc")),
+              QStringLiteral("Texte copié (3 caractères)"));
+    EXPECT_EQ(textCopiedMessage(QString()), QStringLiteral("Aucun texte trouvé"));
+}
+
+}  // namespace
+}  // namespace velto::editor
