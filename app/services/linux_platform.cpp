@@ -1,6 +1,7 @@
 // The app's platform choices for Linux builds; the build compiles this file or its Windows twin.
 #include "linux_ffmpeg_profile.h"
 #include "linux_shell_open.h"
+#include "platform_names.h"
 
 namespace velto {
 
@@ -11,6 +12,14 @@ std::shared_ptr<const FfmpegProfile> platformFfmpegProfile() {
 std::shared_ptr<const ShellOperations> platformShell() {
     static const auto shell = std::make_shared<LinuxShellOpen>();
     return shell;
+}
+
+QString executableSuffix() {
+    return QString();
+}
+
+QString installerSuffix() {
+    return QStringLiteral("-Installation.deb");
 }
 
 }  // namespace velto

@@ -1,4 +1,5 @@
 // The app's platform choices for Windows builds; the build compiles this file or its Linux twin.
+#include "platform_names.h"
 #include "windows_ffmpeg_profile.h"
 #include "windows_shell_open.h"
 
@@ -11,6 +12,14 @@ std::shared_ptr<const FfmpegProfile> platformFfmpegProfile() {
 std::shared_ptr<const ShellOperations> platformShell() {
     static const auto shell = std::make_shared<WindowsShellOpen>();
     return shell;
+}
+
+QString executableSuffix() {
+    return QStringLiteral(".exe");
+}
+
+QString installerSuffix() {
+    return QStringLiteral("-Installation.exe");
 }
 
 }  // namespace velto
