@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The whole Windows program under Wine, driven like a user drives it: started from its program
+# folder in the Wine prefix of scripts/test-windows.sh (WINEPREFIX, DISPLAY and openbox set up
+# there), keys and the pointer through xdotool, the screen read through ImageMagick.
+#
+#   program_test.sh FOLDER [SHOTS]   FOLDER holds velto_capture.exe; SHOTS, if given, receives
+#                                    screenshots of the home page, the overlay and the editor.
+# Prints one line per check and exits with the number of failed checks (0: all passed).
+set -uo pipefail
+folder=$1
+shots=${2:-}
+failed=0
+work=$(mktemp -d /tmp/velto-wine-program.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+pass() { echo "[  OK  ] $1"; }
+fail() { echo "[FAILED] $1"; failed=$((failed + 1)); }
+check() { # check NAME COMMAND...
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+wait_for() { # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.2
+  done
+}
+shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
+
+user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
+settings="$user_dir/AppData/Roaming/VELTO CAPTURE/settings.json"
+captures="$user_dir/Pictures/Captures VELTO"
+exe="$folder/velto_capture.exe"
+
+# The answers of the command line reach the output before anything starts.
+version=$(wine "$exe" --version 2>/dev/null | tr -d '\r')
+check "--version prints the version" [ "$version" = "velto_capture 1.0.2" ]
+wine "$exe" --delay=7 >/dev/null 2>"$work/bad.txt"
+code=$?
+refused() { [ "$code" = 2 ] && grep -q -- '--delay=7' "$work/bad.txt"; }
+check "a bad option exits with 2 and says why on the error output" refused
+
+# A pattern whose every pixel is random, as the desktop's background: what a capture must hold.
+convert -size 1920x1080 xc:gray +noise Random -depth 8 "$work/pattern.png"
+display -window root "$work/pattern.png"
+
+main_window() { xdotool search --onlyvisible --name '^VELTO CAPTURE$' | head -n1; }
+geometry() { # geometry WINDOW: "x y w h" of the window's frame as X places it
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+near() { (($1 - $2 <= $3 && $2 - $1 <= $3)); }
+centred() { near "$1" 370 2 && near "$2" 160 2 && near "$3" 1180 2 && near "$4" 760 2; }
+
+WINEDEBUG=-all wine "$exe" >"$work/out.txt" 2>&1 &
+program=$!
+if ! wait_for 90 main_window; then
+  fail "the window titled VELTO CAPTURE appears"
+  kill "$program" 2>/dev/null
+  exit "$failed"
+fi
+pass "the window titled VELTO CAPTURE appears"
+window=$(main_window)
+sleep 3
+read -r x y w h < <(geometry "$window")
+echo "  window at $x,$y size ${w}x$h"
+check "the window is 1180 x 760 and centred on the 1920 x 1080 screen" centred "$x" "$y" "$w" "$h"
+shot home
+
+# Wine delivers WM_HOTKEY only while one of its windows has the keyboard focus.
+xdotool windowactivate --sync "$window" 2>/dev/null
+sleep 1
+xdotool key --clearmodifiers ctrl+shift+a
+covered() {
+  local g
+  g=$(geometry "$(main_window)")
+  [ "$g" = "0 0 1920 1080" ]
+}
+check "Ctrl+Shift+A covers the monitor with the overlay" wait_for 20 covered
+sleep 2
+shot overlay
+xdotool mousemove 500 300 mousedown 1 mousemove 600 380 mousemove 700 450 mouseup 1
+sleep 1
+xdotool key Return
+png() { ls "$captures"/*.png 2>/dev/null | head -n1; }
+if wait_for 30 png; then
+  file=$(png)
+  size=$(identify -format '%w %h' "$file")
+  read -r pw ph <<<"$size"
+  echo "  capture $(basename "$file") ${pw}x$ph"
+  convert "$work/pattern.png" -crop "${pw}x${ph}+500+300" +repage "$work/expected.png"
+  differing=$(compare -metric AE "$work/expected.png" "$file" null: 2>&1)
+  matches() { [ "$pw" -ge 199 ] && [ "$ph" -ge 149 ] && [ "$differing" = 0 ]; }
+  check "the dragged area is saved as a PNG matching the screen pixel for pixel" matches
+else
+  fail "the dragged area is saved as a PNG in Pictures\\Captures VELTO"
+fi
+sleep 3
+shot editor
+# The window comes back from the overlay: normal size again, in front.
+read -r x y w h < <(geometry "$(main_window)")
+check "the window comes back with the editor" [ "$w" != 1920 ]
+
+# Closing the window ends the program with 0 and the settings written.
+xdotool windowactivate --sync "$(main_window)" 2>/dev/null
+xdotool key --clearmodifiers alt+F4
+ended() { ! kill -0 "$program" 2>/dev/null; }
+if wait_for 30 ended; then
+  wait "$program"
+  code=$?
+  check "closing the window ends the program with code 0" [ "$code" = 0 ]
+else
+  fail "closing the window ends the program"
+  kill "$program" 2>/dev/null
+fi
+check "the settings are in %APPDATA%\\VELTO CAPTURE\\settings.json" test -s "$settings"
+if ((failed)); then
+  echo "--- the program's output"
+  cat "$work/out.txt"
+fi
+echo "$failed check(s) failed"
+exit "$failed"
