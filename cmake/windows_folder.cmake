@@ -35,3 +35,17 @@ add_custom_target(velto_capture_folder ALL
   DEPENDS velto_capture
   COMMENT "Laying out the program folder"
   VERBATIM)
+
+# The installer of that folder, VELTO-CAPTURE-Installation.exe (the name the update check offers),
+# when NSIS is there (Debian package nsis).
+find_program(VELTO_MAKENSIS makensis)
+if(VELTO_MAKENSIS)
+  set(VELTO_INSTALLER "${CMAKE_BINARY_DIR}/VELTO-CAPTURE-Installation.exe")
+  add_custom_target(velto_capture_installer
+    COMMAND ${VELTO_MAKENSIS} -V2 "-DSOURCE=${VELTO_FOLDER}" "-DVERSION=${PROJECT_VERSION}"
+      "-DICON=${PROJECT_SOURCE_DIR}/assets/icon/velto-capture.ico" "-DOUTFILE=${VELTO_INSTALLER}"
+      "${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi"
+    DEPENDS velto_capture_folder
+    COMMENT "Packing the Windows installer"
+    VERBATIM)
+endif()

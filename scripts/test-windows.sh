@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows backend and the whole Windows program: the backend cross-compiled with mingw-w64 into
 # one test program, the program built with the Windows SDK (scripts/windows-sdk.sh) into its
-# program folder (build-windows/VELTO CAPTURE), both run under Wine with a prefix of their own in a
+# program folder (build-windows/VELTO CAPTURE) and its installer, both run under Wine with a prefix of their own in a
 # temporary folder and a virtual X display. Installs mingw-w64, Wine and the SDK first if they are
 # missing. Exits with 0 when both passed. Arguments go to the backend's test program (a part of a
 # case name runs only the matching cases); VELTO_WINDOWS_PROGRAM=0 leaves the program out.
@@ -12,8 +12,8 @@ build=${VELTO_WIN32_BUILD:-$root/build-win32}
 
 # The cross compiler and Wine, and what runs the virtual display (also in scripts/setup.sh).
 # Wine shows text only with fonts-wine; the program's test drives it with xdotool and ImageMagick.
-packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine cmake ninja-build ccache xvfb openbox
-  x11-utils xdotool imagemagick)
+packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis cmake ninja-build ccache xvfb
+  openbox x11-utils xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -38,7 +38,7 @@ if [ "$program" = 1 ]; then
   bash scripts/windows-sdk.sh
   # ccache keeps the rebuild cheap: the cross compiler's objects are cached like the Linux ones.
   cmake --preset windows-mingw >/dev/null
-  cmake --build --preset windows-mingw
+  cmake --build build-windows --target velto_capture_installer
 fi
 
 source scripts/services.sh
@@ -65,8 +65,8 @@ wine "$build/win32_host_test.exe" "$@"
 code=$?
 if [ "$program" = 1 ]; then
   echo "The whole program under Wine:"
-  bash tests/windows/program_test.sh "$root/build-windows/VELTO CAPTURE" "${VELTO_WINDOWS_SHOTS:-}" ||
-    code=1
+  bash tests/windows/program_test.sh "$root/build-windows/VELTO-CAPTURE-Installation.exe" \
+    "${VELTO_WINDOWS_SHOTS:-}" || code=1
 fi
 set -e
 exit "$code"

@@ -3,11 +3,13 @@
 # folder in the Wine prefix of scripts/test-windows.sh (WINEPREFIX, DISPLAY and openbox set up
 # there), keys and the pointer through xdotool, the screen read through ImageMagick.
 #
-#   program_test.sh FOLDER [SHOTS]   FOLDER holds velto_capture.exe; SHOTS, if given, receives
-#                                    screenshots of the home page, the overlay and the editor.
+#   program_test.sh INSTALLER [SHOTS]   INSTALLER is VELTO-CAPTURE-Installation.exe: installed
+#                                       with /S, the program tested, then uninstalled. SHOTS, if
+#                                       given, receives screenshots (home, overlay, editor).
+# VELTO_WINDOWS_LANG=fr or en starts the program in that language (else the system's).
 # Prints one line per check and exits with the number of failed checks (0: all passed).
 set -uo pipefail
-folder=$1
+installer=$1
 shots=${2:-}
 failed=0
 work=$(mktemp -d /tmp/velto-wine-program.XXXXXX)
@@ -33,7 +35,21 @@ shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
 settings="$user_dir/AppData/Roaming/VELTO CAPTURE/settings.json"
 captures="$user_dir/Pictures/Captures VELTO"
+folder="$user_dir/AppData/Local/Programs/VELTO CAPTURE"
 exe="$folder/velto_capture.exe"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VELTO CAPTURE'
+
+# Installed per user without administrator rights, silently.
+wine "$installer" /S
+wineserver -w
+check "the installer puts the program into %LOCALAPPDATA%\\Programs\\VELTO CAPTURE" \
+  test -f "$folder/velto_capture.exe" -a -f "$folder/platforms/qwindows.dll" -a -f "$folder/uninstall.exe"
+check "the installer adds the Start-menu entry" \
+  test -f "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/VELTO CAPTURE.lnk"
+listed_version() { wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q 1.0.2; }
+check "Apps & Features lists the program with its version" listed_version
+open_with() { wine reg query 'HKCU\Software\Classes\.png\OpenWithList\velto_capture.exe' >/dev/null 2>&1; }
+check "PNG pictures offer the program in Open with" open_with
 
 # The answers of the command line reach the output before anything starts.
 version=$(wine "$exe" --version 2>/dev/null | tr -d '\r')
@@ -55,6 +71,10 @@ geometry() { # geometry WINDOW: "x y w h" of the window's frame as X places it
 near() { (($1 - $2 <= $3 && $2 - $1 <= $3)); }
 centred() { near "$1" 370 2 && near "$2" 160 2 && near "$3" 1180 2 && near "$4" 760 2; }
 
+if [ -n "${VELTO_WINDOWS_LANG:-}" ]; then
+  mkdir -p "$(dirname "$settings")"
+  printf '{"lang": "%s"}\n' "$VELTO_WINDOWS_LANG" >"$settings"
+fi
 WINEDEBUG=-all wine "$exe" >"$work/out.txt" 2>&1 &
 program=$!
 if ! wait_for 90 main_window; then
@@ -117,6 +137,18 @@ else
   kill "$program" 2>/dev/null
 fi
 check "the settings are in %APPDATA%\\VELTO CAPTURE\\settings.json" test -s "$settings"
+
+# The uninstaller removes what was installed and keeps the captures and the settings.
+wine "$folder/uninstall.exe" /S
+wineserver -w
+sleep 2
+gone() {
+  [ ! -e "$folder" ] && ! listed_version && ! open_with &&
+    [ ! -e "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/VELTO CAPTURE.lnk" ]
+}
+check "the uninstaller removes the program, its entries and its registration" wait_for 20 gone
+kept() { [ -s "$settings" ] && [ -n "$(png)" ]; }
+check "the captures and the settings stay" kept
 if ((failed)); then
   echo "--- the program's output"
   cat "$work/out.txt"
