@@ -23,7 +23,7 @@ QPointer<CaptureController> theController;
 
 }  // namespace
 
-QCoro::Task<> main(AppHost host) {
+QCoro::Task<> runApp(AppHost host) {
     Native::attach(&host.channel);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

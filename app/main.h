@@ -16,9 +16,10 @@ struct AppHost {
     QWidget& window;
 };
 
-// The app's entry: brings the core up in order, shows the window and mounts the root view.
-// Throws when a step fails; the window is then not shown.
-QCoro::Task<> main(AppHost host);
+// The app's entry (not `main`, which Qt's Windows entry point redefines): brings the core up in
+// order, shows the window and mounts the root view. Throws when a step fails; the window is then
+// not shown.
+QCoro::Task<> runApp(AppHost host);
 
 // Ends the app before the program exits: a recording under way is stopped and saved as a stop
 // would save it, and pending settings are written. Needs the channel still served.

@@ -213,10 +213,12 @@ std::optional<int> answerCommandLine(const CommandLine& line, QTextStream& out, 
     return std::nullopt;
 }
 
-StartRequest handleCommandLine(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = parseCommandLine(arguments);
+StartRequest handleCommandLine(int argc, char** argv, std::optional<QStringList> arguments) {
+    if (!arguments) {
+        arguments.emplace();
+        for (int i = 0; i < argc; ++i) *arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLine line = parseCommandLine(*arguments);
     if (line.action == Action::run) return {std::nullopt, line.request};
 
     // A core application only: it needs no display, so this works from any terminal.

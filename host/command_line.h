@@ -50,6 +50,8 @@ struct StartRequest {
     std::optional<int> exitCode;
     LaunchRequest request;
 };
-StartRequest handleCommandLine(int argc, char** argv);
+// The arguments are read from argv, or from arguments when given (Windows reads them from its wide
+// command line: argv there loses what the ANSI code page cannot hold).
+StartRequest handleCommandLine(int argc, char** argv, std::optional<QStringList> arguments = {});
 
 }  // namespace velto::host

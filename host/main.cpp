@@ -18,10 +18,14 @@
 #include <QApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDir>
+#include <QFontDatabase>
 #include <QIcon>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #ifdef _WIN32
@@ -30,9 +34,16 @@
 
 namespace {
 
+// The fonts shipped in the program folder (the Windows one: the system may lack them).
+void loadShippedFonts() {
+    const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
+}
+
 QCoro::Task<> startApp(velto::AppHost host, std::function<void()> started) {
     try {
-        co_await velto::main(host);
+        co_await velto::runApp(host);
         started();
     } catch (const std::exception& e) {
         // Without a window the user could not even close the program: say why and stop.
@@ -63,15 +74,21 @@ QCoro::Task<> endProgram(std::unique_ptr<velto::host::Platform>& platform,
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::optional<QStringList> arguments;
+#ifdef _WIN32
+    // The answers to --help, --version and a bad option need the console first.
+    velto::host::win32::prepareConsole();
+    arguments.emplace();
+    for (const std::string& a : velto::host::win32::programArguments())
+        *arguments << QString::fromStdString(a);
+#endif
     // Answered before any window, display connection or single-instance socket exists.
-    const velto::host::StartRequest start = velto::host::handleCommandLine(argc, argv);
+    const velto::host::StartRequest start = velto::host::handleCommandLine(argc, argv, arguments);
     if (start.exitCode) return *start.exitCode;
 #ifdef _WIN32
-    // The mutex answers a plain second start at once; a request goes on to the running copy's
-    // socket below, like on Linux.
-    if (!velto::host::win32::enterProcess(L"VELTO CAPTURE") &&
-        start.request.kind == velto::host::LaunchRequest::Kind::show)
-        return 0;
+    // Every later start, a plain one too, goes on to the running copy's socket below, like on
+    // Linux, so the window is not shown in the middle of a capture.
+    velto::host::win32::enterProcess();
 #endif
 
     QApplication application(argc, argv);
@@ -81,6 +98,7 @@ int main(int argc, char** argv) {
     // Task bars and docks match the window to the installed menu entry and show the logo.
     QGuiApplication::setDesktopFileName(QStringLiteral("fr.velto.capture"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
+    loadShippedFonts();
 
     velto::host::SingleInstance single;
     switch (single.claim(start.request)) {

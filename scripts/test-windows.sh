@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The Windows backend: cross-compiled with mingw-w64 into one test program, run under Wine with a
-# prefix of its own in a temporary folder and a virtual X display. Installs mingw-w64 and Wine
-# first if they are missing. Exits with the test program's code. Arguments go to the test
-# program (a part of a case name runs only the matching cases).
+# The Windows backend and the whole Windows program: the backend cross-compiled with mingw-w64 into
+# one test program, the program built with the Windows SDK (scripts/windows-sdk.sh) into its
+# program folder (build-windows/VELTO CAPTURE) and its installer, both run under Wine with a prefix of their own in a
+# temporary folder and a virtual X display. Installs mingw-w64, Wine and the SDK first if they are
+# missing. Exits with 0 when both passed. Arguments go to the backend's test program (a part of a
+# case name runs only the matching cases); VELTO_WINDOWS_PROGRAM=0 leaves the program out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${VELTO_WIN32_BUILD:-$root/build-win32}
 
 # The cross compiler and Wine, and what runs the virtual display (also in scripts/setup.sh).
-packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build xvfb openbox x11-utils)
+# Wine shows text only with fonts-wine; the program's test drives it with xdotool and ImageMagick.
+packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis cmake ninja-build ccache xvfb
+  openbox x11-utils xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -25,24 +29,16 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S tests/host/win32 -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  >/dev/null
 cmake --build "$build"
 
-# The glue to the toolkit (the platform object, the entry) needs Qt for Windows, which is not here.
-# It is at least type-checked by the cross compiler against the Linux Qt headers, whose API is the
-# same, so that a change of the platform interface cannot leave it behind unnoticed.
-qt=/usr/include/x86_64-linux-gnu/qt6
-if [ -d "$qt/QtWidgets" ]; then
-  for unit in host/win32/win32_platform.cpp host/main.cpp; do
-    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -fcoroutines -Wall -Wextra -Werror \
-      -DUNICODE -D_UNICODE -DNOMINMAX -DWIN32_LEAN_AND_MEAN \
-      -D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -I host/win32 -I . -I host -I channel -I app \
-      -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" \
-      -isystem "$qt/QtConcurrent" -isystem "$qt/QtNetwork" \
-      -isystem /usr/lib/x86_64-linux-gnu/qt6/mkspecs/linux-g++ -isystem /usr/include/qcoro6 \
-      -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro "$unit"
-  done
-  echo "Toolkit glue type-checked for Windows."
+program=${VELTO_WINDOWS_PROGRAM:-1}
+if [ "$program" = 1 ]; then
+  bash scripts/windows-sdk.sh
+  # ccache keeps the rebuild cheap: the cross compiler's objects are cached like the Linux ones.
+  cmake --preset windows-mingw >/dev/null
+  cmake --build build-windows --target velto_capture_installer
 fi
 
 source scripts/services.sh
@@ -67,5 +63,10 @@ wineserver -w
 set +e
 wine "$build/win32_host_test.exe" "$@"
 code=$?
+if [ "$program" = 1 ]; then
+  echo "The whole program under Wine:"
+  bash tests/windows/program_test.sh "$root/build-windows/VELTO-CAPTURE-Installation.exe" \
+    "${VELTO_WINDOWS_SHOTS:-}" || code=1
+fi
 set -e
 exit "$code"

@@ -1,6 +1,7 @@
 // The app's platform choices for Linux builds; the build compiles this file or its Windows twin.
 #include "linux_ffmpeg_profile.h"
 #include "linux_shell_open.h"
+#include "platform_names.h"
 #include "tesseract_recognizer.h"
 
 namespace velto {
@@ -17,6 +18,14 @@ std::shared_ptr<const ShellOperations> platformShell() {
 std::shared_ptr<const TextRecognizer> platformTextRecognizer() {
     static const auto recognizer = std::make_shared<TesseractRecognizer>();
     return recognizer;
+}
+
+QString executableSuffix() {
+    return QString();
+}
+
+QString installerSuffix() {
+    return QStringLiteral("-Installation.deb");
 }
 
 }  // namespace velto

@@ -1,4 +1,5 @@
 // The app's platform choices for Windows builds; the build compiles this file or its Linux twin.
+#include "platform_names.h"
 #include "windows_ffmpeg_profile.h"
 #include "windows_shell_open.h"
 
@@ -18,6 +19,14 @@ std::shared_ptr<const ShellOperations> platformShell() {
 // The Windows SDK brings no Tesseract: the program offers no text recognition there.
 std::shared_ptr<const TextRecognizer> platformTextRecognizer() {
     return nullptr;
+}
+
+QString executableSuffix() {
+    return QStringLiteral(".exe");
+}
+
+QString installerSuffix() {
+    return QStringLiteral("-Installation.exe");
 }
 
 }  // namespace velto

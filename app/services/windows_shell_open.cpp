@@ -23,7 +23,9 @@ void WindowsShellOpen::open(const QString& path) const {
 }
 
 void WindowsShellOpen::openUrl(const QString& url) const {
-    explorer(url);
+    // The browser the user chose, by the address's scheme; Explorer would open it in a folder
+    // window on some systems.
+    launchProgram(QStringLiteral("rundll32"), {QStringLiteral("url.dll,FileProtocolHandler"), url});
 }
 
 }  // namespace velto

@@ -5,7 +5,8 @@
 namespace velto {
 
 // The Explorer forms: "explorer /select,<file>" shows a file in its folder; Explorer also opens a
-// file or a page with its default application.
+// file with its default application. Web addresses go to the default browser through
+// "rundll32 url.dll,FileProtocolHandler".
 class WindowsShellOpen : public ShellOperations {
 public:
     void showInFolder(const QString& file) const override;

@@ -64,10 +64,9 @@ void MainWindowShaper::uncover(bool show) {
 }
 
 bool MainWindowShaper::exclude(bool on) {
-    if (!on) return SetWindowDisplayAffinity(window_, WDA_NONE);
-    // Systems before Windows 10 2004 know only WDA_MONITOR: the window is grabbed as black.
-    return SetWindowDisplayAffinity(window_, WDA_EXCLUDEFROMCAPTURE) ||
-           SetWindowDisplayAffinity(window_, WDA_MONITOR);
+    // Systems before Windows 10 2004 refuse WDA_EXCLUDEFROMCAPTURE. Their WDA_MONITOR would put a
+    // black box into the recording, so the answer is false and the app places the bar elsewhere.
+    return SetWindowDisplayAffinity(window_, on ? WDA_EXCLUDEFROMCAPTURE : WDA_NONE) != FALSE;
 }
 
 std::optional<LRESULT> MainWindowShaper::handleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -82,11 +81,15 @@ std::optional<LRESULT> MainWindowShaper::handleMessage(UINT message, WPARAM wpar
             return std::nullopt;
         case WM_NCHITTEST:
             return HTCLIENT;
-        case WM_DPICHANGED:
-            SetWindowPos(window_, nullptr, coverRect_.left, coverRect_.top,
-                         coverRect_.right - coverRect_.left, coverRect_.bottom - coverRect_.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            return 0;
+        case WM_DPICHANGED: {
+            // The toolkit must see the change, or it keeps the old screen and pixel ratio; it then
+            // moves the window to the suggested rectangle. A window still at its cover place stays
+            // there; one dragged elsewhere (the record bar) takes the system's suggestion.
+            RECT now{};
+            if (lparam && GetWindowRect(window_, &now) && EqualRect(&now, &coverRect_))
+                *reinterpret_cast<RECT*>(lparam) = coverRect_;
+            return std::nullopt;
+        }
         default:
             return std::nullopt;
     }

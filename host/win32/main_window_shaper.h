@@ -24,14 +24,15 @@ public:
     void cover(const DesktopRect& r, bool activate);
     // Brings back the saved normal shape, shown in front with the focus or left hidden.
     void uncover(bool show);
-    // Leaves the window out of screen captures (shown black where the system cannot leave it
-    // out), or takes it back. False when the system refused.
+    // Leaves the window out of screen captures, or takes it back. False when the system refused,
+    // as systems before Windows 10 2004 do.
     bool exclude(bool on);
 
     bool covering() const { return covering_; }
     // The window's messages before any other handling: while covering, the window has no border
     // or caption, can be as small as 1 × 1 and keeps the cover rectangle when the monitor's scale
-    // changes. Empty when the message is not handled here.
+    // changes (WM_DPICHANGED's suggested rectangle is rewritten, the message goes on to the
+    // toolkit). Empty when the message is not handled here.
     std::optional<LRESULT> handleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:

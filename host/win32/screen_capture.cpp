@@ -8,6 +8,7 @@
 #include <dxgi.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace velto::host::win32 {
 namespace {
@@ -89,7 +90,13 @@ struct ScreenCapture::Surface {
     }
 };
 
-ScreenCapture::ScreenCapture() = default;
+bool copyScreen(HDC target, const DesktopRect& r) {
+    const WindowDc screen(nullptr);
+    // CAPTUREBLT takes layered windows along.
+    return BitBlt(target, 0, 0, r.w, r.h, screen.get(), r.x, r.y, SRCCOPY | CAPTUREBLT) != FALSE;
+}
+
+ScreenCapture::ScreenCapture(ScreenCopy copy) : copy_(std::move(copy)) {}
 ScreenCapture::~ScreenCapture() = default;
 
 std::shared_ptr<ScreenCapture::Surface> ScreenCapture::surfaceFor(int32_t w, int32_t h) {
@@ -126,11 +133,10 @@ ScreenGrab ScreenCapture::captureCursorMonitor(HWND mainWindow) {
     const size_t size = size_t(std::max(r.w, 0)) * size_t(std::max(r.h, 0)) * 4;
     uint8_t* pixels = nullptr;
     if (auto surface = r.empty() ? nullptr : surfaceFor(r.w, r.h)) {
-        const WindowDc screen(nullptr);
-        // CAPTUREBLT takes layered windows along.
-        BitBlt(surface->dc.get(), 0, 0, r.w, r.h, screen.get(), r.x, r.y, SRCCOPY | CAPTUREBLT);
+        const bool copied = copy_(surface->dc.get(), r);
         GdiFlush();
         pixels = surface->bits;
+        if (!copied) std::fill_n(pixels, size, uint8_t{0});
         result.pixels = {pixels, size, surface};
     } else {
         auto black = std::make_shared<std::vector<uint8_t>>(size, 0);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,18 +14,25 @@ namespace velto::host::win32 {
 // The whole monitor under the pointer (the nearest one when the pointer is on none) and its scale.
 MonitorInfo cursorMonitorRect();
 
+// Copies the area r of the screen into target at (0, 0), layered windows included; false when the
+// system refused, as it does while the secure desktop (lock screen, elevation prompt) is shown.
+bool copyScreen(HDC target, const DesktopRect& r);
+using ScreenCopy = std::function<bool(HDC target, const DesktopRect& r)>;
+
 // Grabs of the monitor under the pointer. The bitmap the screen is copied into is kept and used
 // again by the next grab of the same size once nobody holds the last grab's pixels, so a grab
 // neither allocates nor touches fresh memory, and the pixels are handed out without a copy.
 class ScreenCapture {
 public:
-    ScreenCapture();
+    // Tests give a copy that fails.
+    explicit ScreenCapture(ScreenCopy copy = copyScreen);
     ~ScreenCapture();
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
 
     // Copies the monitor through GDI, layered windows included, and lists the visible top-level
-    // windows on it except mainWindow. When the screen cannot be copied, the pixels are black.
+    // windows on it except mainWindow. When the screen cannot be copied, the pixels are black,
+    // never those of an earlier grab that the reused bitmap still holds.
     ScreenGrab captureCursorMonitor(HWND mainWindow);
 
 private:
@@ -32,6 +40,7 @@ private:
 
     std::shared_ptr<Surface> surfaceFor(int32_t w, int32_t h);
 
+    ScreenCopy copy_;
     std::shared_ptr<Surface> surface_;
 };
 

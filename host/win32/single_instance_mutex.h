@@ -6,17 +6,17 @@
 
 namespace velto::host::win32 {
 
-// One copy of the program per session: the first start owns the named mutex for its whole life;
-// a later start finds the first copy's main window, brings it to the front and ends.
+// One copy of the program per session: the first start owns the named mutex for its whole life,
+// so that an installer can tell that the program runs. A later start hands its request to the
+// first copy over the local socket, like on Linux, so a plain start waits for a capture under
+// way instead of showing the window mid-capture.
 class SingleInstanceMutex {
 public:
     static constexpr wchar_t kName[] = L"VELTO_CAPTURE_SINGLE";
 
-    // True for the first copy. False when another copy holds the mutex; its window (the top-level
-    // window with that title whose class name begins with classPrefix, so that a folder window of
-    // the same name is not taken for it) has then been restored if minimised and brought to the
-    // front, if it was found.
-    bool claim(const wchar_t* classPrefix, const wchar_t* title);
+    // True for the first copy. False when another copy holds the mutex; that copy may then take
+    // the foreground, which the system grants only to the process the user just started.
+    bool claim();
 
 private:
     UniqueHandle mutex_;

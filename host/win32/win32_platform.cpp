@@ -15,11 +15,16 @@
 #include "wic_image_writer.h"
 #include "win32_handles.h"
 #include "window_focus.h"
+#include "window_messages.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QObject>
+#include <QThreadPool>
 #include <QtConcurrent>
+
+#include <optional>
+#include <vector>
 
 namespace velto::host {
 namespace {
@@ -28,37 +33,37 @@ using namespace win32;
 
 class Win32Platform : public Platform, private QAbstractNativeEventFilter {
 public:
-    explicit Win32Platform(HostWindow& window)
-        : window_(reinterpret_cast<HWND>(window.winId())),
-          shaper_(window_),
-          hotkeys_(window_),
-          loopback_(makeCoreAudioSource) {
-        applyTitleBarTheme(window_);
+    explicit Win32Platform(HostWindow& window) : window_(window), loopback_(makeCoreAudioSource) {
+        // One thread runs the sound recorder's starts and stops in order, off the UI thread.
+        soundWorker_.setMaxThreadCount(1);
+        handle();
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~Win32Platform() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-    ScreenGrab capture() override { return screen_.captureCursorMonitor(window_); }
+    ScreenGrab capture() override { return screen_.captureCursorMonitor(handle()); }
     MonitorInfo cursorMonitor() override { return cursorMonitorRect(); }
     int32_t outputIndex(int32_t x, int32_t y) override { return outputIndexAt(x, y); }
 
-    void hide(std::function<void(bool)> done) override { done(shaper_.hide()); }
-    void cover(const DesktopRect& r, bool activate) override { shaper_.cover(r, activate); }
-    void uncover(bool show) override { shaper_.uncover(show); }
-    bool exclude(bool on) override { return shaper_.exclude(on); }
+    void hide(std::function<void(bool)> done) override { done(shaper().hide()); }
+    void cover(const DesktopRect& r, bool activate) override { shaper().cover(r, activate); }
+    void uncover(bool show) override { shaper().uncover(show); }
+    bool exclude(bool on) override { return shaper().exclude(on); }
     void showFrame(const DesktopRect& r, int32_t t) override { frame_.show(r, t); }
     void hideFrame() override { frame_.hide(); }
-    void foreground() override { forceForeground(window_); }
+    void foreground() override { forceForeground(handle()); }
 
     std::vector<bool> setHotkeys(const std::vector<HotkeyBinding>& hotkeys) override {
-        return hotkeys_.replace(hotkeys);
+        hotkeyBindings_ = hotkeys;
+        return hotkeys_->replace(hotkeys);
     }
     void onHotkey(std::function<void(int32_t)> pressed) override {
-        hotkeys_.onPressed(std::move(pressed));
+        pressed_ = std::move(pressed);
+        hotkeys_->onPressed(pressed_);
     }
 
     bool copyImage(const PictureData& p) override {
-        return copyImageToClipboard(window_, p.pixels.data, p.w, p.h, p.rgba);
+        return copyImageToClipboard(handle(), p.pixels.data, p.w, p.h, p.rgba);
     }
     // Encoded on a worker, which keeps its own reference to the pixels; the answer comes back on
     // the main thread unless the platform is gone by then.
@@ -73,39 +78,62 @@ public:
         return {knownFolderUtf8(FOLDERID_Pictures), knownFolderUtf8(FOLDERID_Videos)};
     }
 
-    // The start waits for the recording thread's report, at most 3 s.
+    // The start waits up to 3 s for the recording thread's report: on the sound worker, so the
+    // countdown and the record bar go on meanwhile.
     void soundStart(const std::string& path, Done<bool> done) override {
-        done(loopback_.start(utf8ToWide(path)));
+        QtConcurrent::run(&soundWorker_, [this, wide = utf8ToWide(path)] {
+            return loopback_.start(wide);
+        }).then(&context_, [done = std::move(done)](bool started) { done(started); });
     }
     void soundPause(bool paused) override { loopback_.setPaused(paused); }
     void soundStop(std::function<void()> done) override {
-        loopback_.stop();
-        done();
+        QtConcurrent::run(&soundWorker_, [this] {
+            loopback_.stop();
+        }).then(&context_, [done = std::move(done)] { done(); });
     }
 
 private:
+    // The main window's handle as it is now: the toolkit may replace the native window, and the
+    // services bound to the old one then follow the new one, the hotkeys registered again.
+    HWND handle() {
+        const auto current = reinterpret_cast<HWND>(window_.winId());
+        if (current == handle_) return current;
+        handle_ = current;
+        applyTitleBarTheme(current);
+        shaper_.emplace(current);
+        if (hotkeys_) hotkeys_->replace({});
+        hotkeys_.emplace(current);
+        hotkeys_->onPressed(pressed_);
+        if (!hotkeyBindings_.empty()) hotkeys_->replace(hotkeyBindings_);
+        return current;
+    }
+    MainWindowShaper& shaper() {
+        handle();
+        return *shaper_;
+    }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
         if (type != "windows_generic_MSG") return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->hwnd != window_) return false;
-        if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED) applyTitleBarTheme(window_);
-        std::optional<LRESULT> handled =
-            shaper_.handleMessage(msg->message, msg->wParam, msg->lParam);
-        if (!handled) handled = hotkeys_.handleMessage(msg->message, msg->wParam);
-        if (!handled) return false;
-        *result = *handled;
-        return true;
+        if (!msg->hwnd || msg->hwnd != handle()) return false;
+        if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED) applyTitleBarTheme(msg->hwnd);
+        return routeMainWindowMessage(*msg, *shaper_, *hotkeys_, result);
     }
 
-    const HWND window_;
+    HostWindow& window_;
+    HWND handle_ = nullptr;
+    std::vector<HotkeyBinding> hotkeyBindings_;
+    std::function<void(int32_t)> pressed_;
     // Receives the completions of background work; gone with the platform, so they never reach a
     // destroyed one.
     QObject context_;
     ScreenCapture screen_;
-    MainWindowShaper shaper_;
-    HotkeyRegistry hotkeys_;
+    std::optional<MainWindowShaper> shaper_;
+    std::optional<HotkeyRegistry> hotkeys_;
     FrameWindow frame_;
     LoopbackRecorder loopback_;
+    // Declared last, so it is gone, its work finished, before the recorder it uses.
+    QThreadPool soundWorker_;
 };
 
 }  // namespace

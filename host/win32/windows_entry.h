@@ -3,12 +3,20 @@
 // What the program does on Windows before the toolkit starts; no system header, so the shared
 // entry can call it.
 
+#include <string>
+#include <vector>
+
 namespace velto::host::win32 {
 
-// Sends standard output and error to a console when there is one to use, initialises COM on the
-// main thread (single-threaded apartment) and claims the single-instance mutex, all for the
-// process's whole life. False when another copy runs: its main window, titled title, has been
-// brought to the front and this copy should exit with code 0.
-bool enterProcess(const wchar_t* title);
+// Sends standard output and error to the parent's console when they go nowhere yet, so that the
+// answers to --help, --version and a bad option are seen. First thing in the program.
+void prepareConsole();
+
+// The program's arguments, the program first, read from the wide command line as UTF-8.
+std::vector<std::string> programArguments();
+
+// Initialises COM on the main thread (single-threaded apartment) and claims the single-instance
+// mutex, both for the process's whole life. False when another copy runs.
+bool enterProcess();
 
 }  // namespace velto::host::win32

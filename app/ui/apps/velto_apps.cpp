@@ -100,10 +100,9 @@ QUrl downloadServer() {
     return url;
 }
 
-QUrl installerUrl(const QUrl& server, const QString& appKey) {
+QUrl installerUrl(const QUrl& server, const QString& appKey, const QString& suffix) {
     QUrl url = server;
-    url.setPath(QStringLiteral("/telechargements/VELTO-") + appKey.toUpper() +
-                QStringLiteral("-Installation.deb"));
+    url.setPath(QStringLiteral("/telechargements/VELTO-") + appKey.toUpper() + suffix);
     return url;
 }
 

@@ -29,8 +29,9 @@ const VeltoApp* findVeltoApp(const QString& key);
 
 // The maker's download server ("https://" + the host chosen at build time).
 QUrl downloadServer();
-// Where the installer of the app lies on the server: the Linux package beside the Windows one.
-QUrl installerUrl(const QUrl& server, const QString& appKey);
+// Where the installer of the app lies on the server: the Linux package beside the Windows one,
+// told apart by the suffix (installerSuffix() of the platform built for).
+QUrl installerUrl(const QUrl& server, const QString& appKey, const QString& suffix);
 
 // Whether the program at that path was installed from the Store (its path, in any case,
 // contains "\windowsapps\"); isStoreInstall() asks it of the running program.

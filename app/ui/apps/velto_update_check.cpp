@@ -2,6 +2,7 @@
 
 #include "flows/detached_flow.h"
 #include "services/capped_download.h"
+#include "services/platform_names.h"
 #include "ui/apps/update_dialog.h"
 #include "ui/apps/velto_apps.h"
 
@@ -100,7 +101,8 @@ void VeltoUpdateCheck::ask(const QString& remote, const QString& own) {
     const VeltoApp* app = findVeltoApp(appKey_);
     const QString name = app ? QString::fromUtf8(english ? app->nameEn : app->nameFr) : appKey_;
     auto* dialog =
-        new UpdateDialog(name, remote, own, english, installerUrl(options_.server, appKey_), this);
+        new UpdateDialog(name, remote, own, english,
+                         installerUrl(options_.server, appKey_, installerSuffix()), this);
     dialog->show();
 }
 

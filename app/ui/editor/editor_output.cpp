@@ -4,6 +4,7 @@
 #include "flows/detached_flow.h"
 #include "native.h"
 #include "services/library.h"
+#include "services/platform_names.h"
 #include "services/shell_open.h"
 #include "settings/settings.h"
 #include "ui/editor/editor_session.h"
@@ -89,7 +90,7 @@ void EditorOutput::prepareForPicture() {
 QString EditorOutput::tintoraPath() {
     QString home = qEnvironmentVariable("USERPROFILE");
     if (home.isEmpty()) home = QDir::homePath();
-    return QDir(home).filePath(QStringLiteral("VELTO TINTORA/VELTO TINTORA"));
+    return QDir(home).filePath(QStringLiteral("VELTO TINTORA/VELTO TINTORA") + executableSuffix());
 }
 
 QCoro::Task<std::optional<quint64>> EditorOutput::write(QString path) {

@@ -126,7 +126,7 @@ TEST_F(ShellOpenTest, ShowInFolderAsksTheFileManager) {
 }
 
 // The Windows forms are plain program starts, checked here on any platform.
-TEST_F(ShellOpenTest, WindowsFormsGoThroughExplorer) {
+TEST_F(ShellOpenTest, WindowsFormsGoThroughExplorerAndTheUrlHandler) {
     const WindowsShellOpen shell;
     shell.showInFolder("C:/Users/a b/shot é.png");
     shell.open("C:/Users/a b/clip.mp4");
@@ -134,7 +134,7 @@ TEST_F(ShellOpenTest, WindowsFormsGoThroughExplorer) {
     const std::vector<Launch> expected{
         {"explorer", {"/select,C:\\Users\\a b\\shot é.png"}},
         {"explorer", {"C:\\Users\\a b\\clip.mp4"}},
-        {"explorer", {"https://apps.microsoft.com/detail/x%26y"}},
+        {"rundll32", {"url.dll,FileProtocolHandler", "https://apps.microsoft.com/detail/x%26y"}},
     };
     EXPECT_EQ(launched, expected);
 }

@@ -3,6 +3,7 @@
 #include "check.h"
 #include "test_support.h"
 
+#include "command_line_args.h"
 #include "host/pixel_rows.h"
 #include "host/wav_file_writer.h"
 #include "window_list_filter.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace velto::host::win32 {
 namespace {
@@ -26,6 +29,25 @@ std::vector<uint8_t> dibOf(const std::vector<uint8_t>& pixels, int w, int h, boo
     std::vector<uint8_t> out(*dibSize(w, h));
     writeDib(pixels.data(), w, h, rgba, out.data());
     return out;
+}
+
+TEST_CASE("Command line: the wide command line's arguments as UTF-8, outside any code page") {
+    struct Case {
+        const wchar_t* line;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        // "Open with" on a file named in Japanese and Greek, which no ANSI code page holds both of.
+        {L"\"C:\\Program Files\\velto_capture.exe\" \"C:\\Users\\Zo\u00eb\\\u5199\u771f "
+         L"\u03b1.png\"",
+         {"C:\\Program Files\\velto_capture.exe",
+          "C:\\Users\\Zo\xc3\xab\\\xe5\x86\x99\xe7\x9c\x9f \xce\xb1.png"}},
+        {L"velto_capture.exe --screenshot=rect --delay=3",
+         {"velto_capture.exe", "--screenshot=rect", "--delay=3"}},
+        // Emoji beyond the basic plane come as surrogate pairs.
+        {L"v.exe \U0001F4F7.png", {"v.exe", "\xf0\x9f\x93\xb7.png"}},
+    };
+    for (const Case& c : cases) CHECK(utf8Arguments(c.line) == c.arguments);
 }
 
 TEST_CASE("CF_DIB record: header fields and bottom-up padded rows for w = 1 and w = 5") {

@@ -84,6 +84,34 @@ TEST_CASE("Screen: a GDI grab holds a known window's pixels, the list holds the 
         "Wine 8; their rules are checked on given windows");
 }
 
+TEST_CASE("Screen: a refused copy gives black, not the pixels the reused bitmap still holds") {
+    const test::TestWindow red({100, 120, 300, 260}, RGB(229, 57, 53));
+    SetWindowPos(red.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    test::pumpMessages(300);
+    REQUIRE(SetCursorPos(150, 140));
+    // The first copy succeeds; later ones are refused, as on the lock screen.
+    bool refuse = false;
+    ScreenCapture screen(
+        [&refuse](HDC target, const DesktopRect& r) { return !refuse && copyScreen(target, r); });
+    const uint8_t* first = nullptr;
+    {
+        const ScreenGrab grab = screen.captureCursorMonitor(nullptr);
+        REQUIRE(pixelIs(grab, 150, 150, RGB(229, 57, 53)));
+        first = grab.pixels.data;
+    }
+    refuse = true;
+    const ScreenGrab failed = screen.captureCursorMonitor(nullptr);
+    REQUIRE(failed.pixels.data == first);  // the same bitmap, used again
+    const int w = failed.monitor.rect.w;
+    const int h = failed.monitor.rect.h;
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; x += 5)
+            if (!pixelIs(failed, x, y, RGB(0, 0, 0))) {
+                CHECK(pixelIs(failed, x, y, RGB(0, 0, 0)));
+                return;
+            }
+}
+
 TEST_CASE("Screen: display outputs of the first adapter by top-left corner") {
     const MonitorInfo m = cursorMonitorRect();
     CHECK_EQ(outputIndexAt(m.rect.x, m.rect.y), 0);

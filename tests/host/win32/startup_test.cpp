@@ -16,7 +16,7 @@ constexpr wchar_t kProbeTitle[] = L"velto single instance";
 // 3 when another holds the mutex.
 int singleInstanceProbe() {
     SingleInstanceMutex mutex;
-    return mutex.claim(L"VELTO_TEST", kProbeTitle) ? 0 : 3;
+    return mutex.claim() ? 0 : 3;
 }
 
 namespace {
@@ -32,7 +32,7 @@ DWORD runProbe() {
                         &startup, &process)) {
         return DWORD(-1);
     }
-    // The probe restores this process's window: its messages must be handled meanwhile.
+    // This process's window keeps being served meanwhile.
     const DWORD end = GetTickCount() + 30000;
     while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT) !=
                WAIT_OBJECT_0 &&
@@ -46,26 +46,20 @@ DWORD runProbe() {
     return code;
 }
 
-TEST_CASE("Single instance: a second process sees the mutex and restores the first window") {
+TEST_CASE("Single instance: a second process sees the mutex and leaves the first window alone") {
     {
         SingleInstanceMutex first;
-        REQUIRE(first.claim(L"VELTO_TEST", kProbeTitle));
+        REQUIRE(first.claim());
+        // The running copy shows itself once its socket has the request and no capture is under
+        // way: the second process must not restore it behind a capture's back.
         const test::TestWindow window({100, 100, 400, 300}, RGB(0, 0, 0),
                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, kProbeTitle);
         ShowWindow(window.get(), SW_MINIMIZE);
-        // A window of the same title but another class, in front of it, is not the one.
-        const HWND impostor =
-            CreateWindowExW(0, L"STATIC", kProbeTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100,
-                            200, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ShowWindow(impostor, SW_MINIMIZE);
         test::pumpMessages(100);
         REQUIRE(IsIconic(window.get()));
         CHECK_EQ(runProbe(), DWORD(3));
         test::pumpMessages(100);
-        CHECK(!IsIconic(window.get()));
-        CHECK(IsWindowVisible(window.get()));
-        CHECK(IsIconic(impostor));
-        DestroyWindow(impostor);
+        CHECK(IsIconic(window.get()));
     }
     // Released with the first copy: the next start is a first copy again.
     CHECK_EQ(runProbe(), DWORD(0));

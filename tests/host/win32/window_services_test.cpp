@@ -9,6 +9,7 @@
 #include "saved_window_state.h"
 #include "title_bar_theme.h"
 #include "window_focus.h"
+#include "window_messages.h"
 
 #include <thread>
 
@@ -135,15 +136,60 @@ TEST_CASE("Shapes: while covering, no border, 1 x 1 at least, the cover rectangl
     limits.ptMinTrackSize = {100, 100};
     CHECK(shaper.handleMessage(WM_GETMINMAXINFO, 0, LPARAM(&limits)).has_value());
     CHECK(limits.ptMinTrackSize.x == 1 && limits.ptMinTrackSize.y == 1);
-    // A scale change moves the window elsewhere; it goes back onto the cover rectangle.
-    SetWindowPos(window.get(), nullptr, 300, 300, 200, 200, SWP_NOZORDER | SWP_NOACTIVATE);
-    CHECK(shaper.handleMessage(WM_DPICHANGED, MAKEWPARAM(144, 144), 0).has_value());
-    CHECK(sameRect(windowRect(window.get()), {10, 20, 410, 320}));
     CHECK(!shaper.handleMessage(WM_PAINT, 0, 0));
     shaper.uncover(false);
-    test::note(
-        "display affinity: SetWindowDisplayAffinity is not implemented in Wine 8, so "
-        "exclusion from capture is untested here");
+}
+
+TEST_CASE("Shapes: a scale change goes on to the toolkit, at the cover place or where dragged") {
+    const test::TestWindow window({100, 100, 500, 400}, RGB(90, 90, 90), kNormalStyle);
+    MainWindowShaper shaper(window.get());
+    shaper.cover({10, 20, 400, 300}, false);
+    test::pumpMessages(50);
+    // At its cover place the window is told to stay there, whatever the system suggests.
+    RECT suggested{15, 30, 615, 480};
+    CHECK(!shaper.handleMessage(WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested)));
+    CHECK(sameRect(suggested, {10, 20, 410, 320}));
+    // Dragged away (the record bar onto another monitor), it takes the system's suggestion.
+    SetWindowPos(window.get(), nullptr, 900, 300, 200, 40, SWP_NOZORDER | SWP_NOACTIVATE);
+    suggested = {900, 300, 1200, 360};
+    CHECK(!shaper.handleMessage(WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested)));
+    CHECK(sameRect(suggested, {900, 300, 1200, 360}));
+    shaper.uncover(false);
+}
+
+TEST_CASE(
+    "Shapes: exclusion from capture answers what the system did, never a black-box stand-in") {
+    const test::TestWindow window({100, 100, 500, 400}, RGB(90, 90, 90), kNormalStyle);
+    MainWindowShaper shaper(window.get());
+    const bool excluded = shaper.exclude(true);
+    DWORD affinity = 0xffff;
+    const bool read = GetWindowDisplayAffinity(window.get(), &affinity);
+    // Never WDA_MONITOR, which records the window as a black box.
+    CHECK(!read || affinity != WDA_MONITOR);
+    CHECK_EQ(excluded, read && affinity == WDA_EXCLUDEFROMCAPTURE);
+    if (!excluded)
+        test::note("display affinity: refused here (as Wine 8 does), so exclude is false");
+    shaper.exclude(false);
+}
+
+TEST_CASE("Messages: a posted WM_HOTKEY comes without a result place and is still reported") {
+    const test::TestWindow window({0, 0, 100, 100}, RGB(0, 0, 0), WS_POPUP);
+    MainWindowShaper shaper(window.get());
+    HotkeyRegistry hotkeys(window.get());
+    int32_t pressed = 0;
+    hotkeys.onPressed([&](int32_t id) { pressed = id; });
+    // The toolkit hands posted messages to its filters with a null result pointer.
+    const MSG hotkey{window.get(), WM_HOTKEY, 2, 0, 0, {}};
+    CHECK(routeMainWindowMessage(hotkey, shaper, hotkeys, nullptr));
+    CHECK_EQ(pressed, 2);
+    // A sent message has one, and gets the answer.
+    shaper.cover({0, 0, 100, 100}, false);
+    const MSG hit{window.get(), WM_NCHITTEST, 0, 0, 0, {}};
+    LRESULT result = -7;
+    CHECK(routeMainWindowMessage(hit, shaper, hotkeys, &result));
+    CHECK_EQ(result, LRESULT(HTCLIENT));
+    CHECK(!routeMainWindowMessage({window.get(), WM_PAINT, 0, 0, 0, {}}, shaper, hotkeys, &result));
+    shaper.uncover(false);
 }
 
 TEST_CASE("Focus: the foreground taken from another thread's window") {

@@ -1,6 +1,7 @@
 // The catalogue's helpers: version comparison, the version record read from an executable's
 // bytes, the installer address and the Store-install test.
 #include "ui/apps/velto_apps.h"
+#include "services/platform_names.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -70,8 +71,12 @@ TEST(VeltoAppsTest, OwnVersionIsFoundInTheProgram) {
 }
 
 TEST(VeltoAppsTest, InstallerAddressAndStoreInstall) {
-    EXPECT_EQ(installerUrl(QUrl("https://example.test:8443"), "capture").toString(),
-              "https://example.test:8443/telechargements/VELTO-CAPTURE-Installation.deb");
+    EXPECT_EQ(
+        installerUrl(QUrl("https://example.test:8443"), "capture", "-Installation.deb").toString(),
+        "https://example.test:8443/telechargements/VELTO-CAPTURE-Installation.deb");
+    EXPECT_EQ(installerUrl(QUrl("https://example.test"), "tintora", "-Installation.exe").toString(),
+              "https://example.test/telechargements/VELTO-TINTORA-Installation.exe");
+    EXPECT_EQ(installerSuffix(), "-Installation.deb");
     EXPECT_EQ(downloadServer().scheme(), "https");
     EXPECT_TRUE(isStoreInstallPath(R"(C:\Program Files\WindowsApps\Velto\velto_capture.exe)"));
     EXPECT_TRUE(isStoreInstallPath(R"(c:\program files\WINDOWSAPPS\v\velto_capture.exe)"));
