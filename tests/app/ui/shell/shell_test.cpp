@@ -498,7 +498,7 @@ TEST(StartUpTest, AFailingStepEndsTheStartWithTheWindowHidden) {
         host.fail(failing);
         QWidget window;
         new QVBoxLayout(&window);
-        EXPECT_THROW(test::waitFor(velto::main({host.appChannel(), window})), NativeError);
+        EXPECT_THROW(test::waitFor(velto::runApp({host.appChannel(), window})), NativeError);
         EXPECT_FALSE(window.isVisible());
         EXPECT_TRUE(host.methods().contains(failing));
         Library::instance().setWatching(false);
