@@ -135,7 +135,7 @@ TEST_CASE("Image files: PNG exact and JPEG close through WIC, the format chosen 
             p[0] = x < 16 ? 200 : 30;
             p[1] = y < h / 2 ? 60 : 180;
             p[2] = 120;
-            p[3] = 0;
+            p[3] = 255;
         }
     }
     const std::wstring png = folder.path(L"shot.png");

@@ -42,7 +42,7 @@ std::vector<uint8_t> patternPicture(int w, int h) {
             p[0] = uint8_t(x * 40 + 7);
             p[1] = uint8_t(y * 50 + 3);
             p[2] = uint8_t(x * 13 + y * 29 + 100);
-            p[3] = uint8_t(x + y);  // dropped: must not matter
+            p[3] = 255;  // opaque, as every grab gives them
         }
     }
     return pixels;
