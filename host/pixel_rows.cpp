@@ -60,6 +60,17 @@ bool hasTransparency(const uint8_t* pixels, int w, int h) {
     return false;
 }
 
+void straightBgra(const uint8_t* pixels, int w, int h, bool rgba, uint8_t* out) {
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i, pixels += 4, out += 4) {
+        if (rgba) {
+            straightPixel<2>(pixels, out);
+        } else {
+            straightPixel<0>(pixels, out);
+        }
+    }
+}
+
 void overWhite(const uint8_t* pixels, int w, int rows, uint8_t* out) {
     const size_t count = size_t(w) * size_t(rows);
     for (size_t i = 0; i < count; ++i, pixels += 4, out += 4) {

@@ -18,6 +18,33 @@ inline uint8_t overWhite(uint8_t c, uint8_t a) {
     return uint8_t(v > 255 ? 255 : v);
 }
 
+// One premultiplied pixel as straight colour and alpha: o[0] = px[First], o[1] = px[1],
+// o[2] = px[2 - First], o[3] = alpha. First = the source's red offset gives R,G,B,A; the other
+// offset keeps the source's order. Fully transparent pixels become transparent black.
+template <int First>
+void straightPixel(const uint8_t* px, uint8_t* o) {
+    const unsigned a = px[3];
+    if (a == 255) {
+        o[0] = px[First];
+        o[1] = px[1];
+        o[2] = px[2 - First];
+    } else if (a == 0) {
+        o[0] = o[1] = o[2] = 0;
+    } else {
+        const auto unpremultiplied = [a](unsigned c) {
+            const unsigned v = (c * 255 + a / 2) / a;
+            return uint8_t(v > 255 ? 255 : v);
+        };
+        o[0] = unpremultiplied(px[First]);
+        o[1] = unpremultiplied(px[1]);
+        o[2] = unpremultiplied(px[2 - First]);
+    }
+    o[3] = uint8_t(a);
+}
+
+// The w × h pixels as straight B,G,R,A, 4 × w bytes a row, into out (4 × w × h bytes).
+void straightBgra(const uint8_t* pixels, int w, int h, bool rgba, uint8_t* out);
+
 // Whether any of the w × h 32-bit pixels has an alpha byte below 255.
 bool hasTransparency(const uint8_t* pixels, int w, int h);
 

@@ -1,5 +1,7 @@
 #include "png_row_filter.h"
 
+#include "pixel_rows.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -66,28 +68,6 @@ void filterRow(const uint8_t* cur, const uint8_t* prev, int w, PngFilter filter,
     } else {
         subRow<Red>(cur, w, out);
     }
-}
-
-// One source pixel as straight R,G,B,A. Fully transparent pixels become transparent black,
-// which keeps the residuals of empty areas at zero.
-template <int Red>
-void straightPixel(const uint8_t* px, uint8_t* o) {
-    const unsigned a = px[3];
-    if (a == 255) {
-        o[0] = px[Red];
-        o[1] = px[1];
-        o[2] = px[2 - Red];
-    } else if (a == 0) {
-        o[0] = o[1] = o[2] = 0;
-    } else {
-        const auto unpremultiplied = [a](unsigned c) {
-            return uint8_t(std::min(255u, (c * 255 + a / 2) / a));
-        };
-        o[0] = unpremultiplied(px[Red]);
-        o[1] = unpremultiplied(px[1]);
-        o[2] = unpremultiplied(px[2 - Red]);
-    }
-    o[3] = uint8_t(a);
 }
 
 template <int Red>

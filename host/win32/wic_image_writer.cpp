@@ -13,15 +13,24 @@ namespace {
 
 constexpr float kJpegQuality = 0.92f;
 
-// The rows the encoder takes: 24-bit B,G,R from the top, each padded to the stride.
+// The rows the encoder takes, from the top: 24-bit B,G,R padded to the stride, or straight
+// 32-bit B,G,R,A for a PNG that keeps transparency.
 struct Rows {
     std::vector<uint8_t> bytes;
     uint32_t stride = 0;
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
 };
 
-bool convert(const uint8_t* pixels, int w, int h, bool rgba, Rows& rows) {
+bool convert(const uint8_t* pixels, int w, int h, bool rgba, bool jpg, Rows& rows) {
     const auto layout = rowLayout(w, h);
     if (!layout || w == 0 || h == 0) return false;
+    if (!jpg && hasTransparency(pixels, w, h)) {
+        rows.stride = 4 * uint32_t(w);
+        rows.bytes.resize(size_t(rows.stride) * size_t(h));
+        rows.format = GUID_WICPixelFormat32bppBGRA;
+        straightBgra(pixels, w, h, rgba, rows.bytes.data());
+        return true;
+    }
     rows.bytes.resize(layout->imageSize);
     rows.stride = layout->stride;
     return convertRows(pixels, w, h, rgba, RowOrder::topDown, rows.bytes.data());
@@ -62,8 +71,8 @@ bool encode(const Rows& rows, int w, int h, const std::wstring& path, bool jpg) 
     if (FAILED(frame->Initialize(options.Get())) || FAILED(frame->SetSize(UINT(w), UINT(h)))) {
         return false;
     }
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) {
+    WICPixelFormatGUID format = rows.format;
+    if (FAILED(frame->SetPixelFormat(&format)) || format != rows.format) {
         return false;
     }
     auto* data = const_cast<BYTE*>(rows.bytes.data());
@@ -93,7 +102,7 @@ bool replaceable(const std::wstring& path) {
 bool saveImageFile(const uint8_t* pixels, int w, int h, bool rgba, const std::wstring& path,
                    bool jpg) {
     Rows rows;
-    if (path.empty() || !replaceable(path) || !convert(pixels, w, h, rgba, rows)) return false;
+    if (path.empty() || !replaceable(path) || !convert(pixels, w, h, rgba, jpg, rows)) return false;
     const std::wstring temporary = temporaryBeside(path);
     if (temporary.empty()) return false;
     // The encoder's objects are all released before the file is renamed.

@@ -5,8 +5,9 @@
 
 namespace velto::host::win32 {
 
-// Writes a w × h picture (4 bytes a pixel, rows from the top; B,G,R,A, or R,G,B,A when rgba) as a
-// 24-bit PNG, or a JPEG of quality 0.92 when jpg, whatever the path's extension, through the
+// Writes a w × h picture (4 bytes a pixel, rows from the top; B,G,R,A, or R,G,B,A when rgba,
+// alpha premultiplied) as a PNG, 24-bit or with straight alpha when any pixel is not opaque, or a
+// JPEG laid over white of quality 0.92 when jpg, whatever the path's extension, through the
 // Windows Imaging Component. The file is written beside its final place under a temporary name and
 // then renamed over it, so a failure leaves neither a partial file nor a harmed earlier one. COM
 // must be initialised on the calling thread.

@@ -90,8 +90,18 @@ Editor::Editor(CaptureController& controller, std::shared_ptr<EditorDoc> doc, QW
     layout->addWidget(canvas_, 1);
 
     connect(session_, &EditorSession::changed, this, &Editor::onSessionChanged);
+    // A press on the toolbar gives the keyboard to the first parent that takes it; while a label
+    // is typed that is the field itself, so a colour or width press restyles it and leaves it open.
+    connect(session_, &EditorSession::textOpened, this, [this] {
+        toolbar_->setFocusProxy(canvas_->textEntry());
+        toolbar_->setFocusPolicy(Qt::ClickFocus);
+    });
     // Once the entry closes, the editor's shortcuts work again.
-    connect(session_, &EditorSession::textClosed, this, [this] { setFocus(Qt::OtherFocusReason); });
+    connect(session_, &EditorSession::textClosed, this, [this] {
+        toolbar_->setFocusPolicy(Qt::NoFocus);
+        toolbar_->setFocusProxy(nullptr);
+        setFocus(Qt::OtherFocusReason);
+    });
     connect(toolbar_, &EditorToolbar::copyClicked, this,
             [this] { runDetached(output_->copy(), "Copy"); });
     connect(toolbar_, &EditorToolbar::copyTextClicked, this, &Editor::copyText);

@@ -5,6 +5,7 @@
 #include "ui/editor/action_button.h"
 #include "ui/editor/color_swatch.h"
 #include "ui/editor/editor_session.h"
+#include "ui/editor/text_entry.h"
 #include "ui/editor/tool_button.h"
 
 #include <QEvent>
@@ -40,6 +41,7 @@ EditorToolbar::EditorToolbar(EditorSession& session, QWidget* parent)
     }
     for (int i = 0; i < 6; ++i) {
         swatches_[i] = new ColorSwatch(editor::palette[i], this);
+        TextEntry::keepOpenOnPress(swatches_[i]);
         connect(swatches_[i], &QAbstractButton::clicked, this,
                 [this, i] { session_.selectColor(editor::palette[i]); });
     }
@@ -52,6 +54,7 @@ EditorToolbar::EditorToolbar(EditorSession& session, QWidget* parent)
                 p.drawEllipse(r.center(), diameter / 2, diameter / 2);
             },
             this);
+        TextEntry::keepOpenOnPress(widths_[i]);
         connect(widths_[i], &QAbstractButton::clicked, this,
                 [this, i] { session_.selectWidth(i); });
     }

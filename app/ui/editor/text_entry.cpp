@@ -11,6 +11,15 @@
 #include <cmath>
 
 namespace velto::editor {
+namespace {
+
+constexpr char keepsOpen[] = "veltoKeepsTextEntryOpen";
+
+}  // namespace
+
+void TextEntry::keepOpenOnPress(QWidget* control) {
+    control->setProperty(keepsOpen, true);
+}
 
 TextEntry::TextEntry(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("textEntry"));
@@ -84,7 +93,7 @@ void TextEntry::focusOutEvent(QFocusEvent* event) {
 // the press reaches its target.
 bool TextEntry::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && hasFocus() && watched->isWidgetType() &&
-        watched != this)
+        watched != this && !watched->property(keepsOpen).toBool())
         emit submitted();
     return QLineEdit::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include <shlobj.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -84,7 +85,8 @@ TEST_CASE("Clipboard: held open by another thread for 10 attempts, false and unc
     CHECK(clipboardDib() == before);
 }
 
-// Decodes a file through WIC into 24-bit B,G,R rows from the top (stride 3 × w).
+// Decodes a file through WIC into rows from the top, 24-bit B,G,R (stride 3 × w) or, with
+// withAlpha, straight 32-bit B,G,R,A (stride 4 × w).
 struct Decoded {
     GUID container{};
     UINT w = 0;
@@ -92,7 +94,10 @@ struct Decoded {
     std::vector<uint8_t> bgr;
 };
 
-Decoded decode(const std::wstring& path) {
+Decoded decode(const std::wstring& path, bool withAlpha = false) {
+    const WICPixelFormatGUID& format =
+        withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+    const UINT bytes = withAlpha ? 4 : 3;
     Decoded d;
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICBitmapDecoder> decoder;
@@ -104,13 +109,12 @@ Decoded decode(const std::wstring& path) {
                                                   WICDecodeMetadataCacheOnDemand, &decoder)) ||
         FAILED(decoder->GetContainerFormat(&d.container)) || FAILED(decoder->GetFrame(0, &frame)) ||
         FAILED(frame->GetSize(&d.w, &d.h)) || FAILED(factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat24bppBGR,
-                                     WICBitmapDitherTypeNone, nullptr, 0,
+        FAILED(converter->Initialize(frame.Get(), format, WICBitmapDitherTypeNone, nullptr, 0,
                                      WICBitmapPaletteTypeCustom))) {
         return {};
     }
-    d.bgr.resize(size_t(d.w) * d.h * 3);
-    if (FAILED(converter->CopyPixels(nullptr, d.w * 3, UINT(d.bgr.size()), d.bgr.data()))) {
+    d.bgr.resize(size_t(d.w) * d.h * bytes);
+    if (FAILED(converter->CopyPixels(nullptr, d.w * bytes, UINT(d.bgr.size()), d.bgr.data()))) {
         return {};
     }
     return d;
@@ -172,6 +176,45 @@ TEST_CASE("Image files: PNG exact and JPEG close through WIC, the format chosen 
         ++files;
     }
     CHECK_EQ(files, 3);
+}
+
+TEST_CASE("Image files: a PNG keeps every alpha level, a JPEG lays them over white") {
+    test::TempFolder folder;
+    // One row per alpha level 0, 1, 128, 255 over columns of premultiplied colour.
+    const int w = 3;
+    const std::vector<uint8_t> alphas = {0, 1, 128, 255};
+    const int h = int(alphas.size());
+    std::vector<uint8_t> pixels(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
+            const uint8_t a = alphas[size_t(y)];
+            p[0] = uint8_t(a * x / 2);  // blue: none, half, full
+            p[1] = 0;
+            p[2] = a;  // red: full
+            p[3] = a;
+        }
+    }
+    const std::wstring png = folder.path(L"clear.png");
+    REQUIRE(saveImageFile(pixels.data(), w, h, false, png, false));
+    const auto bytes = test::readFile(png);
+    REQUIRE(bytes.size() > 25);
+    CHECK_EQ(int(bytes[25]), 6);  // colour type RGBA in the header
+    const Decoded read = decode(png, true);
+    REQUIRE(read.w == UINT(w));
+    REQUIRE(read.h == UINT(h));
+    std::vector<uint8_t> expected(pixels.size());
+    straightBgra(pixels.data(), w, h, false, expected.data());
+    CHECK(read.bgr == expected);
+    CHECK_EQ(int(expected[4 * (w + 2) + 2]), 255);  // alpha 1: red is still full
+
+    // A JPEG cannot keep alpha: a transparent picture comes out white, not black.
+    const std::vector<uint8_t> clear(16 * 16 * 4, 0);
+    const std::wstring jpg = folder.path(L"clear.jpg");
+    REQUIRE(saveImageFile(clear.data(), 16, 16, false, jpg, true));
+    const Decoded flat = decode(jpg);
+    REQUIRE(flat.bgr.size() == size_t(16 * 16 * 3));
+    CHECK(*std::min_element(flat.bgr.begin(), flat.bgr.end()) >= 250);
 }
 
 TEST_CASE("Image files: a missing folder or a read-only file gives false and harms nothing") {

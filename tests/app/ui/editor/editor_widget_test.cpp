@@ -170,16 +170,34 @@ TEST_F(EditorTest, TextEntryCommitsOnEnterAndGivesTheKeyboardBack) {
     EXPECT_TRUE(editor->hasFocus());
 }
 
-TEST_F(EditorTest, APressOnTheToolbarCommitsTheEntry) {
+// A colour or a width restyles the open field and leaves it open; any other toolbar press
+// commits it.
+TEST_F(EditorTest, ColourAndWidthRestyleTheOpenEntryOtherPressesCommitIt) {
     open();
     editor->toolbar()->toolButton(6)->click();
     QTest::mouseClick(&canvas(), Qt::LeftButton, {}, view({50, 60}));
     TextEntry* entry = canvas().textEntry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }));
     QTest::keyClicks(entry, QStringLiteral("note"));
+    const int sizeBefore = entry->font().pixelSize();
+
     QTest::mouseClick(editor->toolbar()->swatch(3), Qt::LeftButton);
+    QTest::mouseClick(editor->toolbar()->widthButton(2), Qt::LeftButton);
+    EXPECT_TRUE(editor->session().textAt());
+    EXPECT_TRUE(entry->hasFocus());
+    EXPECT_EQ(entry->palette().color(QPalette::Text).rgba(), editor::palette[3]);
+    EXPECT_GT(entry->font().pixelSize(), sizeBefore);
+    QTest::keyClicks(entry, QStringLiteral("s"));
+
+    QTest::mouseClick(editor->toolbar()->toolButton(0), Qt::LeftButton);
     EXPECT_FALSE(editor->session().textAt());
-    EXPECT_EQ(editor->session().current().annots.size(), 1u);
+    ASSERT_EQ(editor->session().current().annots.size(), 1u);
+    const auto* label = dynamic_cast<const Label*>(editor->session().current().annots[0].get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, QStringLiteral("notes"));
+    EXPECT_EQ(label->color, editor::palette[3]);
+    EXPECT_EQ(label->width, widthPresets[2]);
+    EXPECT_TRUE(editor->hasFocus());
 }
 
 // With the crop tool the crop button's room is kept: the toolbar's rows do not change when the
