@@ -47,7 +47,10 @@ QCoro::Task<> startApp(velto::AppHost host, std::function<void()> started) {
         started();
     } catch (const std::exception& e) {
         // Without a window the user could not even close the program: say why and stop.
-        std::fprintf(stderr, "velto_capture: start-up failed: %s\n", e.what());
+        std::fputs(velto::host::startFailureLine(QString::fromLocal8Bit(e.what()))
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
         QCoreApplication::exit(1);
     }
 }
