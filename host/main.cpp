@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QTextStream>
 
 #include <cstdio>
 #include <functional>
@@ -47,10 +48,8 @@ QCoro::Task<> startApp(velto::AppHost host, std::function<void()> started) {
         started();
     } catch (const std::exception& e) {
         // Without a window the user could not even close the program: say why and stop.
-        std::fputs(velto::host::startFailureLine(QString::fromLocal8Bit(e.what()))
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
+        // Written as the command line's answers are; the reasons are built as UTF-8.
+        QTextStream(stderr) << velto::host::startFailureLine(QString::fromUtf8(e.what()));
         QCoreApplication::exit(1);
     }
 }
