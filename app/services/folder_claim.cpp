@@ -46,15 +46,15 @@ ClaimedFolder claimFolder(const QString& base) {
 
 QStringList folderSeries(const QString& base) {
     const QFileInfo info(QDir::cleanPath(base));
-    const QRegularExpression member(
-        QStringLiteral("^%1(?:\\.(\\d{1,4}))?$").arg(QRegularExpression::escape(info.fileName())));
+    const QRegularExpression member(QStringLiteral("^%1(?:\\.([2-9]|[1-9]\\d{1,3}))?$")
+                                        .arg(QRegularExpression::escape(info.fileName())));
     std::map<int, QString> byNumber;
     const QDir parent = info.absoluteDir();
     for (const QString& name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const auto m = member.match(name);
         if (!m.hasMatch()) continue;
         const int number = m.captured(1).isEmpty() ? 1 : m.captured(1).toInt();
-        if (number >= 1) byNumber.emplace(number, parent.filePath(name));
+        byNumber.emplace(number, parent.filePath(name));
     }
     QStringList folders;
     for (const auto& [number, folder] : byNumber) folders += folder;
