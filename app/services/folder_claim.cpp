@@ -1,8 +1,11 @@
 #include "folder_claim.h"
 
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <map>
 
@@ -59,6 +62,22 @@ QStringList folderSeries(const QString& base) {
     QStringList folders;
     for (const auto& [number, folder] : byNumber) folders += folder;
     return folders;
+}
+
+QCoro::Task<std::unique_ptr<QLockFile>> waitForLock(QString path, std::chrono::milliseconds limit) {
+    using namespace std::chrono_literals;
+    const QDeadlineTimer deadline(limit);
+    auto lock = std::make_unique<QLockFile>(path);
+    // Never taken from a copy that still runs, however long its step takes.
+    lock->setStaleLockTime(0);
+    while (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError || deadline.hasExpired())
+            co_return std::unique_ptr<QLockFile>();
+        QTimer step;
+        step.start(20ms);
+        co_await step;
+    }
+    co_return lock;
 }
 
 }  // namespace velto

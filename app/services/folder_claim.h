@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 namespace velto {
@@ -29,5 +31,9 @@ ClaimedFolder claimFolder(const QString& base);
 
 // The folders of the series that exist, the base first, then by number.
 QStringList folderSeries(const QString& base);
+
+// Waits, at most for the limit, until the lock file at path is held for this copy, for a short
+// step that the copies must take one at a time. None when the limit passed.
+QCoro::Task<std::unique_ptr<QLockFile>> waitForLock(QString path, std::chrono::milliseconds limit);
 
 }  // namespace velto

@@ -550,10 +550,12 @@ TEST_F(RecorderFlows, EachRunningCopyHasItsOwnFolderAndRecoversOnlyThoseOfEndedC
     EXPECT_TRUE(QFile::exists(running)) << "and is not set aside by the other copy's start";
     EXPECT_TRUE(QFile::exists(work.filePath("rec.2/seg0.mp4")));
 
-    const RecordingOutcome first = test::waitFor(rec->stop());
+    // Stopped at once, as two users may: each video is saved under a name of its own.
+    QCoro::Task<RecordingOutcome> stopping = rec->stop();
     const RecordingOutcome other = test::waitFor(second.stop());
-    EXPECT_TRUE(QFile::exists(first.video));
-    EXPECT_TRUE(QFile::exists(other.video));
+    const RecordingOutcome first = test::waitFor(std::move(stopping));
+    EXPECT_TRUE(QFile::exists(first.video)) << first.keptFolder.toStdString();
+    EXPECT_TRUE(QFile::exists(other.video)) << other.keptFolder.toStdString();
     EXPECT_NE(first.video, other.video);
 }
 
