@@ -196,6 +196,13 @@ QString usageText() {
         "  --version            Show the version and exit\n");
 }
 
+QString startFailureLine(const QString& reason) {
+    const QString folded = reason.simplified();
+    return velto::tr("velto_capture : échec du démarrage : %1\n",
+                     "velto_capture: start-up failed: %1\n")
+        .arg(folded.isEmpty() ? velto::tr("erreur inconnue", "unknown error") : folded);
+}
+
 std::optional<int> answerCommandLine(const CommandLine& line, QTextStream& out, QTextStream& err) {
     switch (line.action) {
         case Action::run:

@@ -43,6 +43,10 @@ QString usageText();
 // 0 after the version or the help, 2 after a bad option (one line and the usage on err).
 std::optional<int> answerCommandLine(const CommandLine& line, QTextStream& out, QTextStream& err);
 
+// What a start that failed prints on the error output: one line naming the reason, whose own line
+// breaks are folded, so that it reads as one message in a terminal or a log.
+QString startFailureLine(const QString& reason);
+
 // What main() does with its arguments: the exit code when the program must not start, answered
 // in the settings' language without opening any window or connection to the display; otherwise
 // the request this start carries.

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QTextStream>
 
 #include <cstdio>
 #include <functional>
@@ -47,7 +48,8 @@ QCoro::Task<> startApp(velto::AppHost host, std::function<void()> started) {
         started();
     } catch (const std::exception& e) {
         // Without a window the user could not even close the program: say why and stop.
-        std::fprintf(stderr, "velto_capture: start-up failed: %s\n", e.what());
+        // Written as the command line's answers are; the reasons are built as UTF-8.
+        QTextStream(stderr) << velto::host::startFailureLine(QString::fromUtf8(e.what()));
         QCoreApplication::exit(1);
     }
 }

@@ -355,11 +355,13 @@ QCoro::Task<> CaptureController::stopVideo() {
 }
 
 QCoro::Task<> CaptureController::recoverRecording() {
-    const RecordingOutcome outcome = co_await recorder_.recoverLeftovers();
-    if (!outcome.video.isEmpty())
-        toast(videoRecoveredText(), outcome.video);
-    else if (!outcome.keptFolder.isEmpty())
-        toast(videoNotSavedText(), outcome.keptFolder);
+    const std::vector<RecordingOutcome> outcomes = co_await recorder_.recoverLeftovers();
+    for (const RecordingOutcome& outcome : outcomes) {
+        if (!outcome.video.isEmpty())
+            toast(videoRecoveredText(), outcome.video);
+        else if (!outcome.keptFolder.isEmpty())
+            toast(videoNotSavedText(), outcome.keptFolder);
+    }
 }
 
 // A recording still being set up never starts (the set-up sees the ending). Only a recorder

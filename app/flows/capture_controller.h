@@ -75,7 +75,7 @@ public:
     QCoro::Task<> cancelSelect();
     QCoro::Task<> stopVideo();
     QCoro::Task<> openImage(QString file);
-    // Puts together a recording that a crash cut off, and tells the user where it went.
+    // Puts together the recordings that a crash cut off, and tells the user where each went.
     QCoro::Task<> recoverRecording();
     // Before the program exits: a recording under way is stopped and saved as a stop saves it
     // (one still counting down is cancelled), and any save under way is waited for. Nothing

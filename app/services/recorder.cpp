@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include "ffmpeg_path.h"
+#include "folder_claim.h"
 #include "library.h"
 #include "microphone_list.h"
 #include "native.h"
@@ -14,6 +15,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace velto {
 namespace {
@@ -84,7 +88,10 @@ QString couldNotStart(const QString& lastLine) {
 }  // namespace
 
 Recorder::Recorder(RecorderOptions options, QObject* parent)
-    : QObject(parent), options_(withDefaults(std::move(options))), folder_(options_.workDir) {
+    : QObject(parent), options_(withDefaults(std::move(options))) {
+    ClaimedFolder claim = claimFolder(options_.workDir);
+    folder_ = WorkingFolder(claim.path);
+    folderLock_ = std::move(claim.lock);
     ticker_.setInterval(250ms);
     connect(&ticker_, &QTimer::timeout, this, &Recorder::changed);
 }
@@ -272,15 +279,33 @@ QCoro::Task<> Recorder::cancel() {
     setState(RecState::idle);
 }
 
-QCoro::Task<RecordingOutcome> Recorder::recoverLeftovers() {
-    if (state_ != RecState::idle) co_return RecordingOutcome{};
-    const std::optional<RecordingPieces> pieces = leftoverPieces(folder_);
-    if (!pieces) co_return RecordingOutcome{};
+// Another copy's folder is held while it is put together, so that a copy starting meanwhile
+// takes a folder of its own; with nothing recorded in it, it is removed.
+QCoro::Task<std::vector<RecordingOutcome>> Recorder::recoverLeftovers() {
+    std::vector<RecordingOutcome> outcomes;
+    if (state_ != RecState::idle) co_return outcomes;
+    std::vector<std::pair<RecordingPieces, std::unique_ptr<QLockFile>>> found;
+    const QString own = QFileInfo(folder_.path()).absoluteFilePath();
+    for (const QString& path : folderSeries(options_.workDir)) {
+        const bool mine = QFileInfo(path).absoluteFilePath() == own;
+        std::unique_ptr<QLockFile> lock = mine ? nullptr : lockFolder(path);
+        if (!mine && !lock) continue;
+        const WorkingFolder folder(path);
+        std::optional<RecordingPieces> pieces = leftoverPieces(folder);
+        if (pieces)
+            found.emplace_back(std::move(*pieces), std::move(lock));
+        else if (!mine)
+            folder.remove();
+    }
+    if (found.empty()) co_return outcomes;
     setState(RecState::finishing);
-    const RecordingOutcome outcome = co_await assemble(*pieces);
+    for (auto& [pieces, lock] : found) outcomes.push_back(co_await assemble(std::move(pieces)));
+    found.clear();
     setState(RecState::idle);
-    if (!outcome.video.isEmpty()) co_await refreshLibrary();
-    co_return outcome;
+    const bool saved = std::any_of(outcomes.begin(), outcomes.end(),
+                                   [](const RecordingOutcome& o) { return !o.video.isEmpty(); });
+    if (saved) co_await refreshLibrary();
+    co_return outcomes;
 }
 
 void Recorder::markMicrophone() const {
@@ -331,6 +356,7 @@ QCoro::Task<RecordingOutcome> Recorder::finish() {
 }
 
 QCoro::Task<RecordingOutcome> Recorder::assemble(RecordingPieces pieces) {
+    const WorkingFolder folder = pieces.folder;
     RecordingAssembly assembly(options_.ffmpeg, std::move(pieces));
     QString video;
     try {
@@ -339,9 +365,9 @@ QCoro::Task<RecordingOutcome> Recorder::assemble(RecordingPieces pieces) {
     }
     if (!video.isEmpty()) co_return RecordingOutcome{video, {}};
     if (assembly.hasMaterial())
-        co_return RecordingOutcome{{}, folder_.keepAside(QDateTime::currentDateTime())};
+        co_return RecordingOutcome{{}, folder.keepAside(QDateTime::currentDateTime())};
     // Nothing worth keeping: left in place, it would be set aside again at every start.
-    folder_.remove();
+    folder.remove();
     co_return RecordingOutcome{};
 }
 

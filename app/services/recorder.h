@@ -9,6 +9,7 @@
 #include "working_folder.h"
 
 #include <QCoroTask>
+#include <QLockFile>
 #include <QObject>
 #include <QRect>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -25,9 +27,9 @@ enum class RecState { idle, countdown, recording, paused, finishing };
 // Where the recorder finds its tools and how long it waits; the defaults serve the application,
 // tests choose their own.
 struct RecorderOptions {
-    QString ffmpeg;                                 // empty: ffmpegPath()
-    std::shared_ptr<const FfmpegProfile> profile;   // none: the platform's
-    QString workDir;                                // empty: "rec" in the data folder
+    QString ffmpeg;                                // empty: ffmpegPath()
+    std::shared_ptr<const FfmpegProfile> profile;  // none: the platform's
+    QString workDir;  // empty: "rec" in the data folder; a second running copy takes "rec.2" …
     std::chrono::milliseconds quitTimeout{8000};    // an encoder ignoring "q" is killed then
     std::chrono::milliseconds countdownStep{1000};  // one step of the 3-2-1 countdown
 };
@@ -74,10 +76,11 @@ public:
     // Ends a recording still in its countdown (or starting its first segment): no error, and
     // the encoder it started, if any, is ended.
     QCoro::Task<> cancel();
-    // Puts together what a recording cut off by a crash left in the working folder, as a stop
-    // would have; its video is named by the time it was recorded. No outcome when nothing was
-    // left or a recording is under way.
-    QCoro::Task<RecordingOutcome> recoverLeftovers();
+    // Puts together what recordings cut off by a crash left in this copy's working folder and in
+    // those of copies that ended, as a stop would have; each video is named by the time it was
+    // recorded. The folders of copies still running are left alone. An outcome for each folder
+    // that held recorded material; none while a recording is under way.
+    QCoro::Task<std::vector<RecordingOutcome>> recoverLeftovers();
 
 signals:
     void changed();
@@ -112,6 +115,7 @@ private:
     QString micDevice_;
     VideoCodec codec_ = VideoCodec::h264;
     WorkingFolder folder_;
+    std::unique_ptr<QLockFile> folderLock_;  // held while this copy runs
     QStringList segments_;
     std::shared_ptr<EncoderProcess> proc_;
     Stopwatch watch_;

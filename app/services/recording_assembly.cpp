@@ -4,7 +4,9 @@
 #include "capture_item.h"
 #include "ffmpeg_run.h"
 #include "file_move.h"
+#include "folder_claim.h"
 #include "library.h"
+#include "settings/data_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,8 @@
 
 namespace velto {
 namespace {
+
+using namespace std::chrono_literals;
 
 qint64 sizeOf(const QString& file) {
     const QFileInfo info(file);
@@ -32,10 +36,16 @@ QCoro::Task<QString> RecordingAssembly::run() {
     const QStringList kept = keptSegments();
     if (kept.isEmpty()) co_return QString();
     const QString input = co_await inputVideo(kept);
-    const QString output = co_await Library::instance().newVideoFile(pieces_.recordedAt);
     const QString draft = pieces_.folder.file(QStringLiteral("video.mp4"));
     co_await runFfmpeg(ffmpeg_, finalArgs(input, usableSound(), pieces_.mic, draft));
     if (sizeOf(draft) < videoMinBytes) co_return QString();
+    // Copies of the program on other displays save into the same folder: the name is chosen
+    // and taken one copy at a time, so that two videos stopped in the same second never both
+    // claim it (the second would fail to move into a taken name).
+    QDir().mkpath(dataDir());
+    const std::unique_ptr<QLockFile> naming =
+        co_await waitForLock(QDir(dataDir()).filePath(QStringLiteral("naming.lock")), 10s);
+    const QString output = co_await Library::instance().newVideoFile(pieces_.recordedAt);
     co_await makeThumbnail(draft, output);
     const bool moved = co_await moveFileWhole(draft, output);
     if (!moved) co_return QString();

@@ -1,5 +1,6 @@
 #include "main_window_shaper.h"
 
+#include "window_fit.h"
 #include "window_focus.h"
 #include "xcb_display.h"
 
@@ -76,6 +77,14 @@ void syncWithServer() {
         XcbReply<xcb_get_input_focus_reply_t> sync(
             xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
     }
+}
+
+// The work area of the monitor holding the rectangle's centre, or of the primary monitor when
+// none does any more.
+QRect workAreaAt(const QRect& rect) {
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 }  // namespace
@@ -261,12 +270,13 @@ void MainWindowShaper::uncover(bool show) {
     window_.hide();
     window_.setAttribute(Qt::WA_ShowWithoutActivating, false);
     applyFlags(saved.flags);
-    window_.setMinimumSize(saved.minimumSize);
-    window_.setGeometry(saved.normalGeometry);
+    const QRect place = fitToWorkArea(saved.normalGeometry, workAreaAt(saved.normalGeometry));
+    window_.setMinimumSize(saved.minimumSize.boundedTo(place.size()));
+    window_.setGeometry(place);
     if (!show) {
         // The window manager may still report the covering geometry for the hidden window, so
         // the place is applied again when the window is next shown.
-        hiddenPlace_ = saved.normalGeometry;
+        hiddenPlace_ = place;
         return;
     }
     // A window that was minimised comes back restored, maximised if it was before.

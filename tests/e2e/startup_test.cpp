@@ -1,6 +1,8 @@
 // Whole-program start-up under a real X server with a window manager.
 #include "app_session.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace velto::e2e {
@@ -46,6 +48,26 @@ TEST_F(Startup, ShowsOneCentredWindowAndASecondStartOnlyBringsItBack) {
     ASSERT_TRUE(first->waitForFinished(10000)) << "closing the window ends the process";
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
+}
+
+// Fault mended: a start that cannot bring its capture library up (here a folder whose existence
+// cannot be told: a link to itself) says why in one line on the error output and ends with 1,
+// with no window.
+TEST_F(Startup, AFailingLibraryEndsTheStartWithOneLineAndExitCodeOne) {
+    const QDir pictures(QDir(home.path()).filePath("Pictures"));
+    ASSERT_TRUE(pictures.mkpath("."));
+    ASSERT_TRUE(QFile::link("Captures VELTO", pictures.filePath("Captures VELTO")));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(VELTO_CAPTURE_EXE, {});
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(error.count(u'\n'), 1) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("velto_capture")) << error.toStdString();
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(visibleWindows(appTitle).isEmpty());
 }
 
 }  // namespace

@@ -155,6 +155,35 @@ TEST(CommandLine, AnswersInTheInterfaceLanguage) {
     EXPECT_EQ(answer({}).code, std::nullopt);
 }
 
+// A start that fails (the capture library cannot be listed, the hotkeys cannot be registered)
+// says why in exactly one line, in the interface language, whatever line breaks the reason holds.
+TEST(CommandLine, AFailedStartIsOneLine) {
+    Settings& settings = test::isolatedSettings();
+    struct Case {
+        const char* reason;
+        const char* fr;
+        const char* en;
+    };
+    const Case cases[] = {
+        {"Exists failed: /home/u/Pictures (Permission denied)",
+         "velto_capture : échec du démarrage : Exists failed: /home/u/Pictures (Permission denied)",
+         "velto_capture: start-up failed: Exists failed: /home/u/Pictures (Permission denied)"},
+        {"hotkeys failed: grab \nthe X server\r\nrefused\n",
+         "velto_capture : échec du démarrage : hotkeys failed: grab the X server refused",
+         "velto_capture: start-up failed: hotkeys failed: grab the X server refused"},
+        {"", "velto_capture : échec du démarrage : erreur inconnue",
+         "velto_capture: start-up failed: unknown error"},
+    };
+    for (const char* lang : {"fr", "en"}) {
+        settings.update({.lang = QString::fromLatin1(lang)});
+        for (const Case& c : cases) {
+            const QString line = startFailureLine(QString::fromUtf8(c.reason));
+            const char* expected = QLatin1String(lang) == QLatin1String("fr") ? c.fr : c.en;
+            EXPECT_EQ(line, QString::fromUtf8(expected) + u'\n');
+        }
+    }
+}
+
 // The executable answers from a terminal without a display, so nothing of the window side ran; the
 // language comes from the settings file.
 TEST(CommandLine, TheProgramAnswersWithoutADisplay) {

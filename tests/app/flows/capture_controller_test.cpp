@@ -98,6 +98,7 @@ public:
             stub = std::make_unique<test::FfmpegStub>(
                 QStringLiteral("if [[ \"$*\" == *seg1.mp4 ]]; then exit 1; fi\n") + recordBody);
         if (stub) r.ffmpeg = stub->path();
+        c.reset();  // a live one would hold the working folder
         c = std::make_unique<CaptureController>(ControllerOptions{
             .recorder = r, .sleep = sleeps.sleeper(), .overlayWait = 10s, .monitors = [this] {
                 return monitors;

@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,7 @@ protected:
         std::shared_ptr<const FfmpegProfile> profile = std::make_shared<LinuxFfmpegProfile>(":0"),
         std::chrono::milliseconds countdownStep = 10ms) {
         stub = std::make_unique<FfmpegStub>(body);
+        rec.reset();  // a live one would hold the working folder
         rec = std::make_unique<Recorder>(
             RecorderOptions{stub->path(), std::move(profile), workDir(), 300ms, countdownStep});
     }
@@ -422,7 +425,9 @@ void leaveCrashedRecording(const QString& folder) {
 TEST_F(RecorderFlows, LeftoversOfACrashAreAssembledIntoAVideo) {
     recorder(recordBody);
     leaveCrashedRecording(workDir());
-    const RecordingOutcome out = test::waitFor(rec->recoverLeftovers());
+    const std::vector<RecordingOutcome> outcomes = test::waitFor(rec->recoverLeftovers());
+    ASSERT_EQ(outcomes.size(), 1u);
+    const RecordingOutcome& out = outcomes[0];
     ASSERT_FALSE(out.video.isEmpty());
     EXPECT_EQ(QFileInfo(out.video).absolutePath(), QFileInfo(videos.path()).absoluteFilePath());
     EXPECT_TRUE(QFile::exists(out.video));
@@ -434,7 +439,7 @@ TEST_F(RecorderFlows, LeftoversOfACrashAreAssembledIntoAVideo) {
     const QStringList lists = stub->runs().filter("-f concat");
     EXPECT_EQ(lists.size(), 1);
     EXPECT_EQ(rec->state(), RecState::idle);
-    EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).video.isEmpty()) << "nothing left";
+    EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).empty()) << "nothing left";
 }
 
 // Fault mended: leftovers too small to make a video of (a segment cut off at once, a WAV with
@@ -463,7 +468,10 @@ TEST_F(RecorderFlows, LeftoversTooSmallToKeepAreRemoved) {
                 startRecording();
                 test::waitFor(rec->stop());
             } else {
-                EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).keptFolder.isEmpty());
+                const std::vector<RecordingOutcome> outcomes =
+                    test::waitFor(rec->recoverLeftovers());
+                ASSERT_EQ(outcomes.size(), 1u);
+                EXPECT_TRUE(outcomes[0].video.isEmpty() && outcomes[0].keptFolder.isEmpty());
                 EXPECT_FALSE(QFileInfo::exists(workDir()));
             }
             EXPECT_EQ(QDir(work.path()).entryList({"rec-*"}, QDir::Dirs), QStringList());
@@ -476,7 +484,9 @@ TEST_F(RecorderFlows, LeftoversThatCannotBeAssembledAreKeptAsideNeverDeleted) {
 %1)")
                  .arg(recordBody));
     leaveCrashedRecording(workDir());
-    const RecordingOutcome out = test::waitFor(rec->recoverLeftovers());
+    const std::vector<RecordingOutcome> outcomes = test::waitFor(rec->recoverLeftovers());
+    ASSERT_EQ(outcomes.size(), 1u);
+    const RecordingOutcome& out = outcomes[0];
     EXPECT_TRUE(out.video.isEmpty());
     EXPECT_TRUE(QFile::exists(out.keptFolder + "/seg0.mp4")) << out.keptFolder.toStdString();
 
@@ -492,8 +502,61 @@ TEST_F(RecorderFlows, CancelledStartLeavesNothingToRecover) {
     recorder(recordBody, std::make_shared<LinuxFfmpegProfile>(":0"), 200ms);
     (void)rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100);
     test::waitFor(rec->cancel());
-    EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).video.isEmpty());
+    EXPECT_TRUE(test::waitFor(rec->recoverLeftovers()).empty());
     EXPECT_FALSE(QFileInfo::exists(workDir()));
+}
+
+// The lock file a copy of the program leaves beside its folder when it is killed: it names a
+// process that is gone.
+void leaveDeadOwnersLock(const QString& folder) {
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile lock(folder + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nvelto_capture\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+// Fault mended: copies of the program running at once (one per display) each record in a folder
+// of their own. A copy's recovery and its start leave a running copy's segments alone, and
+// recover what a copy that ended left.
+TEST_F(RecorderFlows, EachRunningCopyHasItsOwnFolderAndRecoversOnlyThoseOfEndedCopies) {
+    // Segments that are on disk while they are recorded, as a real encoder's are.
+    recorder(QStringLiteral("head -c 5000 /dev/zero > \"$out\"\n") + recordBody);
+    startRecording();
+    const QString running = workDir() + "/seg0.mp4";
+    ASSERT_TRUE(QFile::exists(running));
+    const QString ended = work.filePath("rec.3");
+    leaveCrashedRecording(ended);
+    leaveDeadOwnersLock(ended);
+    const QString emptied = work.filePath("rec.4");
+    QDir().mkpath(emptied);
+    leaveDeadOwnersLock(emptied);
+
+    Recorder second(RecorderOptions{stub->path(), std::make_shared<LinuxFfmpegProfile>(":0"),
+                                    workDir(), 300ms, 10ms});
+    const std::vector<RecordingOutcome> outcomes = test::waitFor(second.recoverLeftovers());
+    ASSERT_EQ(outcomes.size(), 1u) << "only the ended copy's recording";
+    EXPECT_TRUE(QFile::exists(outcomes[0].video));
+    EXPECT_EQ(QDir(work.path()).entryList({"rec.3*", "rec.4*"}), QStringList())
+        << "the ended copies' folders and locks are gone";
+    EXPECT_TRUE(QFile::exists(running)) << "the running copy's segment is left alone";
+
+    test::waitFor(second.start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100));
+    ASSERT_EQ(second.state(), RecState::recording);
+    EXPECT_TRUE(QFile::exists(running)) << "and is not set aside by the other copy's start";
+    EXPECT_TRUE(QFile::exists(work.filePath("rec.2/seg0.mp4")));
+
+    // Stopped at once, as two users may: each video is saved under a name of its own.
+    QCoro::Task<RecordingOutcome> stopping = rec->stop();
+    const RecordingOutcome other = test::waitFor(second.stop());
+    const RecordingOutcome first = test::waitFor(std::move(stopping));
+    EXPECT_TRUE(QFile::exists(first.video)) << first.keptFolder.toStdString();
+    EXPECT_TRUE(QFile::exists(other.video)) << other.keptFolder.toStdString();
+    EXPECT_NE(first.video, other.video);
 }
 
 TEST_F(RecorderFlows, NothingRecordedIsNothingToKeep) {
