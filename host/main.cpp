@@ -35,11 +35,21 @@
 
 namespace {
 
-// The fonts shipped in the program folder (the Windows one: the system may lack them).
+// The fonts shipped in the program folder (the Windows one: the system may lack them). Where the
+// system has no Segoe UI, the interface font of Windows (Wine has none), the shipped Noto Sans
+// becomes the program's font: the toolkit's fallback for a missing face is a serif one.
 void loadShippedFonts() {
     const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
-    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(fonts.filePath(name));
+    QStringList shipped;
+    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        const int id = QFontDatabase::addApplicationFont(fonts.filePath(name));
+        if (id >= 0) shipped << QFontDatabase::applicationFontFamilies(id);
+    }
+    const QString noto = QStringLiteral("Noto Sans");
+    if (!shipped.contains(noto) || QFontDatabase::hasFamily(QStringLiteral("Segoe UI"))) return;
+    QFont font = QApplication::font();
+    font.setFamilies({noto});
+    QApplication::setFont(font);
 }
 
 QCoro::Task<> startApp(velto::AppHost host, std::function<void()> started) {

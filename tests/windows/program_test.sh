@@ -65,6 +65,8 @@ display -window root "$work/pattern.png"
 
 main_window() { xdotool search --onlyvisible --name '^VELTO CAPTURE$' | head -n1; }
 geometry() { # geometry WINDOW: "x y w h" of the window's frame as X places it
+  # Without an id xwininfo waits for a click: none while the window is between two states.
+  [ -n "$1" ] || return 1
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
@@ -90,62 +92,79 @@ sleep 3
 read -r x y w h < <(geometry "$window")
 echo "  window at $x,$y size ${w}x$h"
 check "the window is 1180 x 760 and centred across the 1920 x 1080 screen" centred "$x" "$y" "$w" "$h"
+
+# Wine hands the keys to its window only once the window manager has given it the X input focus,
+# which a busy start delays by seconds: a hotkey pressed before that reaches no window at all.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(main_window)" ]; }
+xdotool windowactivate "$window" 2>/dev/null
+check "the window has the keyboard" wait_for 60 focused
+sleep 1
 shot home
 
-# The flows (hotkey, overlay, capture, editor, closing) hang this script under Wine 8 here after
-# the hotkey: they run only when asked for, until that is understood.
-if [ "${VELTO_WINDOWS_FLOWS:-0}" = 1 ]; then
+# The theme button writes the settings at once.
+xdotool mousemove $((x + 898)) $((y + 19)) click 1
+check "a settings change is written to %APPDATA%\\VELTO CAPTURE\\settings.json" wait_for 10 test -s "$settings"
+sleep 1
+shot home-light
 
-  # Wine delivers WM_HOTKEY only while one of its windows has the keyboard focus.
-  xdotool windowactivate "$window" 2>/dev/null
-  sleep 1
-  xdotool key --clearmodifiers ctrl+shift+a
-  covered() {
-    local g
-    g=$(geometry "$(main_window)")
-    [ "$g" = "0 0 1920 1080" ]
-  }
-  check "Ctrl+Shift+A covers the monitor with the overlay" wait_for 20 covered
-  sleep 2
-  shot overlay
-  xdotool mousemove 500 300 mousedown 1 mousemove 600 380 mousemove 700 450 mouseup 1
-  sleep 1
-  xdotool key Return
-  png() { ls "$captures"/*.png 2>/dev/null | head -n1; }
-  if wait_for 30 png; then
-    file=$(png)
-    size=$(identify -format '%w %h' "$file")
-    read -r pw ph <<<"$size"
-    echo "  capture $(basename "$file") ${pw}x$ph"
-    convert "$work/pattern.png" -crop "${pw}x${ph}+500+300" +repage "$work/expected.png"
-    differing=$(compare -metric AE "$work/expected.png" "$file" null: 2>&1)
-    matches() { [ "$pw" -ge 199 ] && [ "$ph" -ge 149 ] && [ "$differing" = 0 ]; }
-    check "the dragged area is saved as a PNG matching the screen pixel for pixel" matches
-  else
-    fail "the dragged area is saved as a PNG in Pictures\\Captures VELTO"
-  fi
-  sleep 3
-  shot editor
-  # The window comes back from the overlay: normal size again, in front.
-  read -r x y w h < <(geometry "$(main_window)")
-  check "the window comes back with the editor" [ "$w" != 1920 ]
-  
-  # Closing the window ends the program with 0 and the settings written.
-  xdotool windowactivate "$(main_window)" 2>/dev/null
-  xdotool key --clearmodifiers alt+F4
-  ended() { ! kill -0 "$program" 2>/dev/null; }
-  if wait_for 30 ended; then
-    wait "$program"
-    code=$?
-    check "closing the window ends the program with code 0" [ "$code" = 0 ]
-  else
-    fail "closing the window ends the program"
-    kill "$program" 2>/dev/null
-  fi
-  check "the settings are in %APPDATA%\\VELTO CAPTURE\\settings.json" test -s "$settings"
+xdotool key --clearmodifiers ctrl+shift+a
+covered() { [ "$(geometry "$(main_window)")" = "0 0 1920 1080" ]; }
+check "Ctrl+Shift+A covers the monitor with the overlay" wait_for 20 covered
+sleep 2
+shot overlay
+xdotool mousemove 500 300 mousedown 1 mousemove 600 380 mousemove 700 450 mouseup 1
+sleep 1
+xdotool key Return
+png() { ls "$captures"/*.png 2>/dev/null | head -n1; }
+file=
+if wait_for 30 png; then
+  file=$(png)
+  read -r pw ph < <(identify -format '%w %h' "$file")
+  echo "  capture $(basename "$file") ${pw}x$ph"
+  convert "$work/pattern.png" -crop "${pw}x${ph}+500+300" +repage "$work/expected.png"
+  differing=$(compare -metric AE "$work/expected.png" "$file" null: 2>&1)
+  matches() { [ "$pw" -ge 199 ] && [ "$ph" -ge 149 ] && [ "$differing" = 0 ]; }
+  check "the dragged area is saved as a PNG matching the screen pixel for pixel" matches
 else
-  wineserver -k
-  wait "$program" 2>/dev/null
+  fail "the dragged area is saved as a PNG in Pictures\\Captures VELTO"
+fi
+back() { read -r _ _ w _ < <(geometry "$(main_window)") && [ "$w" = 1180 ]; }
+check "the window comes back with the editor" wait_for 20 back
+sleep 2
+shot editor
+
+# The editor: a pen stroke over the picture (in the middle of the canvas), then Ctrl+S writes it
+# over the capture's file.
+if [ -n "$file" ]; then
+  read -r x y w h < <(geometry "$(main_window)")
+  xdotool mousemove $((x + 680)) $((y + 440)) mousedown 1 mousemove $((x + 720)) $((y + 460)) \
+    mousemove $((x + 760)) $((y + 480)) mouseup 1
+  check "the editor has the keyboard" wait_for 20 focused
+  xdotool key --clearmodifiers ctrl+s
+  drawn() { [ "$(compare -metric AE "$work/expected.png" "$file" null: 2>&1)" != 0 ]; }
+  check "the pen stroke and Ctrl+S write the annotated picture over the capture" wait_for 20 drawn
+fi
+
+# A second start hands its request to the running copy: a whole-monitor capture, no second window.
+wine "$exe" --screenshot=full >/dev/null 2>&1
+two() { [ "$(ls "$captures"/*.png 2>/dev/null | wc -l)" -ge 2 ]; }
+check "a second start with --screenshot=full makes the running copy take the monitor" wait_for 30 two
+check "the second start opens no second window" \
+  [ "$(xdotool search --onlyvisible --name '^VELTO CAPTURE$' | wc -l)" = 1 ]
+check "the window comes back after the whole-monitor capture" wait_for 20 back
+
+# Closing the window ends the program with 0.
+xdotool windowactivate "$(main_window)" 2>/dev/null
+wait_for 20 focused
+xdotool key --clearmodifiers alt+F4
+ended() { ! kill -0 "$program" 2>/dev/null; }
+if wait_for 30 ended; then
+  wait "$program"
+  code=$?
+  check "closing the window ends the program with code 0" [ "$code" = 0 ]
+else
+  fail "closing the window ends the program"
+  kill "$program" 2>/dev/null
 fi
 
 # The uninstaller removes what was installed and keeps the captures and the settings.
@@ -158,7 +177,7 @@ gone() {
 }
 check "the uninstaller removes the program, its entries and its registration" wait_for 20 gone
 kept() { [ -s "$settings" ] && [ -n "$(png)" ]; }
-if [ "${VELTO_WINDOWS_FLOWS:-0}" = 1 ]; then check "the captures and the settings stay" kept; fi
+check "the captures and the settings stay" kept
 if ((failed)); then
   echo "--- the program's output"
   cat "$work/out.txt"
