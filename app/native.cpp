@@ -179,8 +179,9 @@ std::optional<LaunchRequest> launchRequest(const Value& argument) {
         request.kind = LaunchRequest::Kind::screenshot;
         if (const Value* mode = argument.find(QStringLiteral("mode"))) {
             const QString* text = mode->asString();
+            request.lastArea = text && *text == QLatin1String("last");
             request.mode = text ? shotModeNamed(*text) : std::nullopt;
-            if (!request.mode) return std::nullopt;
+            if (!request.mode && !request.lastArea) return std::nullopt;
         }
         if (const Value* delay = argument.find(QStringLiteral("delay"))) {
             const auto seconds = delay->asInteger();

@@ -1,7 +1,8 @@
 // "Copy text" on a 1920 × 1080 screenshot of a text-heavy window: a document of about 3,000 words
 // in a 15-pixel sans, with a title bar, a side panel and a status line, as a screen shows it.
-// Prints the recognition time (median, least and most of a few runs), the characters found and
-// how many of the document's words came back.
+// Prints the recognition time (median, least and most of a few runs), the processor time per run
+// (all threads; it shows how far a busy machine stretched the times), the characters found and how
+// many of the document's words came back.
 #include "median_time.h"
 #include "services/text_recognizer.h"
 
@@ -11,6 +12,8 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -73,8 +76,12 @@ int main(int argc, char** argv) {
     const QImage shot = textWindow(written);
     std::optional<QString> found;
     const QStringList languages{QStringLiteral("fra"), QStringLiteral("eng")};
+    const std::clock_t cpuStart = std::clock();
     const auto t =
         velto::bench::timesMs(runs, [&] { found = recognizer->recognize(shot, languages); });
+    const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / runs;
+    double load[1] = {0};
+    getloadavg(load, 1);
     if (!found) {
         std::printf("recognition failed\n");
         return 1;
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
                 QThread::idealThreadCount());
     std::printf("  time: median %.0f ms, min %.0f ms, max %.0f ms (%d runs)\n", t.median, t.min,
                 t.max, runs);
+    std::printf("  processor time per run: %.0f ms; load average %.1f\n", cpuMs, load[0]);
     std::printf("  characters found: %lld; words found: %d of %lld (%.1f %%)\n",
                 static_cast<long long>(found->size()), hits, static_cast<long long>(want.size()),
                 100.0 * hits / want.size());

@@ -38,7 +38,7 @@ bool readShotFields(const Map& map, LaunchRequest& request) {
 
 bool isShotModeName(const QString& name) {
     return name == QLatin1String("rect") || name == QLatin1String("window") ||
-           name == QLatin1String("full");
+           name == QLatin1String("full") || name == QLatin1String("last");
 }
 
 bool isShotDelay(int seconds) {

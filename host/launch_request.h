@@ -14,7 +14,7 @@ struct LaunchRequest {
     enum class Kind { show, screenshot, record, open };
     Kind kind = Kind::show;
     // Screenshot only; none: the settings' choice.
-    std::optional<QString> mode;  // "rect", "window" or "full"
+    std::optional<QString> mode;  // "rect", "window", "full" or "last"
     std::optional<int> delay;     // 0, 3, 5 or 10 seconds
     // Open only: an absolute path.
     QString file;

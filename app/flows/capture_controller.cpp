@@ -5,6 +5,7 @@
 #include "hotkey_table.h"
 #include "native.h"
 #include "record_bar_geometry.h"
+#include "same_area.h"
 #include "services/image_decoder.h"
 #include "services/library.h"
 #include "settings/settings.h"
@@ -72,7 +73,11 @@ void CaptureController::onLaunch(const LaunchRequest& request) {
         case LaunchRequest::Kind::show:
             break;
         case LaunchRequest::Kind::screenshot:
-            if (stage_ != Stage::recording)
+            if (stage_ == Stage::recording) break;
+            if (request.lastArea)
+                runDetached(newImageOfLastArea(request.delay.value_or(settings.delay())),
+                            "screenshot");
+            else
                 runDetached(newImage(request.mode.value_or(settings.mode()),
                                      request.delay.value_or(settings.delay())),
                             "screenshot");
@@ -143,6 +148,26 @@ QCoro::Task<> CaptureController::imageSteps(ShotMode mode, int delaySeconds) {
         co_await select(std::move(shot), false);
 }
 
+QCoro::Task<> CaptureController::newImageOfLastArea(int delaySeconds) {
+    if (!canStart()) co_return;
+    busy_ = true;
+    const auto idle = qScopeGuard([this] { busy_ = false; });
+    co_await withWindowBack(lastAreaSteps(delaySeconds));
+}
+
+QCoro::Task<> CaptureController::lastAreaSteps(int delaySeconds) {
+    co_await hideAndWait(delaySeconds);
+    Shot shot = co_await Native::capture();
+    const std::optional<QRectF> last = lastAreaInShot(shot.monitor());
+    const auto area = last ? selectionInShot(*last, int(shot.w()), int(shot.h())) : std::nullopt;
+    if (!area) {
+        co_await select(std::move(shot), false, true);
+        co_return;
+    }
+    channel::Bytes pixels = shot.crop(QRectF(*area));
+    co_await finishImage(std::move(pixels), area->width(), area->height());
+}
+
 QCoro::Task<> CaptureController::newVideo() {
     if (!canStart()) co_return;
     if (recorder_.state() != RecState::idle) {
@@ -167,11 +192,12 @@ QCoro::Task<> CaptureController::videoSteps() {
 
 // The window covers the monitor only once the overlay has been drawn, so that it never shows
 // the previous page there.
-QCoro::Task<> CaptureController::select(Shot shot, bool video) {
+QCoro::Task<> CaptureController::select(Shot shot, bool video, bool lastAreaMissing) {
     QImage image = co_await decodeBgra(shot.pixels(), int(shot.w()), int(shot.h()));
     shot_ = std::move(shot);
     shotImage_ = std::move(image);
     selectingVideo_ = video;
+    lastAreaMissing_ = lastAreaMissing;
     overlayPainted_ = false;
     setStage(Stage::select);
     co_await waitForOverlay();

@@ -58,6 +58,8 @@ public:
     // shot() decoded for display; null when there is no shot.
     const QImage& shotImage() const { return shotImage_; }
     bool selectingVideo() const { return selectingVideo_; }
+    // The selection was opened because the last area asked for was not there to take.
+    bool lastAreaMissing() const { return lastAreaMissing_; }
     // Replaced, never changed in place, by a new screenshot or openImage, so its address keys
     // the editor.
     const std::shared_ptr<EditorDoc>& doc() const { return doc_; }
@@ -69,6 +71,9 @@ public:
     QCoro::Task<> newImage();
     // With this mode and delay, for this screenshot only.
     QCoro::Task<> newImage(ShotMode mode, int delaySeconds);
+    // Of the area last taken on the monitor under the pointer, without the overlay; the overlay
+    // opens in mode rect, saying so, when that monitor keeps no area for its present geometry.
+    QCoro::Task<> newImageOfLastArea(int delaySeconds);
     QCoro::Task<> newVideo();
     // rect in shot pixels.
     QCoro::Task<> selected(QRectF rect);
@@ -110,8 +115,9 @@ private:
     QCoro::Task<> sleep(std::chrono::milliseconds wait);
     QCoro::Task<> hideAndWait(int seconds);
     QCoro::Task<> imageSteps(ShotMode mode, int delaySeconds);
+    QCoro::Task<> lastAreaSteps(int delaySeconds);
     QCoro::Task<> videoSteps();
-    QCoro::Task<> select(Shot shot, bool video);
+    QCoro::Task<> select(Shot shot, bool video, bool lastAreaMissing = false);
     QCoro::Task<> waitForOverlay();
     QCoro::Task<> selectedSteps(QRect area);
     QCoro::Task<> finishImage(channel::Bytes pixels, int w, int h);
@@ -132,6 +138,7 @@ private:
     std::optional<Shot> shot_;
     QImage shotImage_;
     bool selectingVideo_ = false;
+    bool lastAreaMissing_ = false;
     bool overlayPainted_ = false;
     std::shared_ptr<EditorDoc> doc_;
     Recorder recorder_;

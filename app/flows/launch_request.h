@@ -15,6 +15,8 @@ struct LaunchRequest {
     Kind kind = Kind::show;
     // Screenshot only, for this capture; none: the settings' choice.
     std::optional<ShotMode> mode;
+    // Screenshot only: the area last taken on the monitor under the pointer, without the overlay.
+    bool lastArea = false;
     std::optional<int> delay;  // 0, 3, 5 or 10 seconds
     // Open only: the picture's absolute path.
     QString file;

@@ -1,8 +1,18 @@
 #include "services/tesseract_recognizer.h"
 
-#include <tesseract/baseapi.h>
+#include "services/text_bands.h"
 
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace velto {
 namespace {
@@ -10,26 +20,123 @@ namespace {
 // Screens show text at about 96 dots per inch; saying so spares the engine its guess (and the
 // warning it prints about it).
 constexpr int screenDpi = 96;
+// The interface's language alone is kept when the engine is at least this sure of its words
+// (0–100); below it, the picture is read again with every language.
+constexpr int confidentEnough = 85;
+// Bands are read on threads of their own, at most this many at once.
+constexpr int maxBands = 4;
+
+struct Reading {
+    QString text;
+    int confidence = 0;  // the engine's mean word confidence, 0–100
+};
+
+// Switches the library keeps in globals, shared by every engine: set once, before any engine runs,
+// since setting them while another thread reads them would be a data race.
+void setEngineGlobals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        tesseract::TessBaseAPI api;
+        // The engine's chatter ("Empty page!!") would otherwise land on the program's stderr.
+        api.SetVariable("debug_file", "/dev/null");
+        // Paragraphs are found from the layout before recognition instead of from the text
+        // after it, which reads every line again; we only keep the blank line between them.
+        api.SetVariable("paragraph_text_based", "0");
+    });
+}
+
+// The recognised words in reading order: words one space apart, lines one line break, paragraphs
+// one blank line; and their mean confidence. French and English read left to right, so the
+// iterator's plain order is the reading order: the bidirectional stepping of the result
+// iterator starts each line over from the top of the page, which on a screen full of text costs
+// a fifth of the whole recognition.
+Reading collect(tesseract::TessBaseAPI& api) {
+    using tesseract::PageIterator;
+    Reading out;
+    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) return out;
+    qint64 confidence = 0;
+    int words = 0;
+    do {
+        if (it->PageIterator::Empty(tesseract::RIL_WORD)) continue;
+        const std::unique_ptr<char[]> word(it->LTRResultIterator::GetUTF8Text(tesseract::RIL_WORD));
+        if (!word || !*word.get()) continue;
+        if (!out.text.isEmpty()) {
+            if (it->PageIterator::IsAtBeginningOf(tesseract::RIL_PARA))
+                out.text += QLatin1String("\n\n");
+            else if (it->PageIterator::IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+                out.text += QLatin1Char('\n');
+            else
+                out.text += QLatin1Char(' ');
+        }
+        out.text += QString::fromUtf8(word.get());
+        confidence += qint64(it->LTRResultIterator::Confidence(tesseract::RIL_WORD));
+        ++words;
+    } while (it->PageIterator::Next(tesseract::RIL_WORD));
+    if (words > 0) out.confidence = int(confidence / words);
+    return out;
+}
+
+// Reads one band of grey (a horizontal strip of whole text lines) with its own engine.
+std::optional<Reading> readBand(const QImage& grey, QRect band, const QByteArray& langs) {
+    // Debian's engine parallelises each text line with OpenMP, whose idle threads spin: on a busy
+    // machine that cost five times the processor time of one thread. The bands give the
+    // parallelism instead, so each keeps to its own thread. This is the one setting of that
+    // runtime a caller can make after it started, and it holds for the calling thread.
+    omp_set_max_active_levels(0);
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return std::nullopt;
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    const uchar* top = grey.constScanLine(band.top());
+    api.SetImage(top, grey.width(), band.height(), 1, int(grey.bytesPerLine()));
+    api.SetSourceResolution(screenDpi);
+    if (api.Recognize(nullptr) != 0) return std::nullopt;
+    return collect(api);
+}
+
+// Reads the bands side by side, the first on this thread; their texts in order, one line apart,
+// with the confidence of the whole weighed by the characters of each band.
+std::optional<Reading> readInBands(const QImage& grey, const std::vector<QRect>& bands,
+                                   const QByteArray& langs) {
+    std::vector<std::future<std::optional<Reading>>> others;
+    for (size_t i = 1; i < bands.size(); ++i)
+        others.push_back(
+            std::async(std::launch::async, readBand, std::cref(grey), bands[i], std::cref(langs)));
+    std::vector<std::optional<Reading>> readings{readBand(grey, bands.front(), langs)};
+    for (auto& other : others) readings.push_back(other.get());
+    Reading whole;
+    qint64 weighed = 0;
+    for (const auto& r : readings) {
+        if (!r) return std::nullopt;
+        if (r->text.isEmpty()) continue;
+        if (!whole.text.isEmpty()) whole.text += QLatin1Char('\n');
+        whole.text += r->text;
+        weighed += qint64(r->confidence) * r->text.size();
+    }
+    if (!whole.text.isEmpty()) whole.confidence = int(weighed / whole.text.size());
+    return whole;
+}
 
 }  // namespace
 
 std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
                                                       const QStringList& languages) const {
-    if (picture.isNull()) return QString();
+    if (picture.isNull() || languages.isEmpty()) return QString();
     // Grey levels are all the engine reads; converting first spares it a copy of the colours.
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    tesseract::TessBaseAPI api;
-    // The engine's chatter ("Empty page!!") would otherwise land on the program's stderr.
-    api.SetVariable("debug_file", "/dev/null");
-    const QByteArray langs = languages.join(QLatin1Char('+')).toUtf8();
-    if (api.Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return std::nullopt;
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    api.SetSourceResolution(screenDpi);
-    const std::unique_ptr<char[]> text(api.GetUTF8Text());
-    api.End();
-    if (!text) return std::nullopt;
-    return QString::fromUtf8(text.get()).trimmed();
+    setEngineGlobals();
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, maxBands);
+    const std::vector<QRect> bands = textBands(grey, threads);
+    // Reading with two languages costs about twice one: the interface's language alone comes
+    // first, and the others only join when it is unsure of what it read.
+    if (languages.size() > 1) {
+        const auto first = readInBands(grey, bands, languages.first().toUtf8());
+        if (!first) return std::nullopt;
+        if (first->text.isEmpty() || first->confidence >= confidentEnough) return first->text;
+    }
+    const auto all = readInBands(grey, bands, languages.join(QLatin1Char('+')).toUtf8());
+    if (!all) return std::nullopt;
+    return all->text;
 }
 
 }  // namespace velto

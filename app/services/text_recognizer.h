@@ -10,7 +10,7 @@
 namespace velto {
 
 // Reads the text of a picture. recognize may run on any thread, several at once; it blocks for
-// as long as recognition takes (about a second for a full-screen picture of text).
+// as long as recognition takes (a few seconds for a full screen of small text on two cores).
 class TextRecognizer {
 public:
     virtual ~TextRecognizer() = default;

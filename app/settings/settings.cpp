@@ -60,6 +60,7 @@ void Settings::update(const SettingsChange& c) {
     assign(values_.sysAudio, c.sysAudio);
     assign(values_.autoCopy, c.autoCopy);
     assign(values_.autoSave, c.autoSave);
+    assign(values_.lastAreas, c.lastAreas);
     emit changed();
     saveTimer_.start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "last_area.h"
 #include "shot_mode.h"
 
 #include <QColor>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -26,6 +28,7 @@ struct SettingsValues {
     bool sysAudio = true;
     bool autoCopy = true;
     bool autoSave = true;
+    std::vector<LastArea> lastAreas;  // most recent first
 
     friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
@@ -44,6 +47,7 @@ struct SettingsChange {
     std::optional<bool> sysAudio{};
     std::optional<bool> autoCopy{};
     std::optional<bool> autoSave{};
+    std::optional<std::vector<LastArea>> lastAreas{};
 };
 
 struct AccentColor {
@@ -81,6 +85,7 @@ public:
     bool sysAudio() const { return values_.sysAudio; }
     bool autoCopy() const { return values_.autoCopy; }
     bool autoSave() const { return values_.autoSave; }
+    const std::vector<LastArea>& lastAreas() const { return values_.lastAreas; }
 
     // The palette colour of the accent; caramel for a name outside the palette.
     QColor color() const;

@@ -34,7 +34,8 @@ struct TextField {
 struct DelayField {
     int V::*member;
 };
-using Member = std::variant<TextField, bool V::*, ShotMode V::*, DelayField>;
+using Member =
+    std::variant<TextField, bool V::*, ShotMode V::*, DelayField, std::vector<LastArea> V::*>;
 
 struct Field {
     const char* key;
@@ -42,7 +43,7 @@ struct Field {
 };
 
 // Every setting once, in file order; reading applies them in this order too.
-const std::array<Field, 12> fields{{
+const std::array<Field, 13> fields{{
     {"lang", TextField{&V::lang, isLang}},
     {"accent", TextField{&V::accent, isAccent}},
     {"sidebar", &V::sidebar},
@@ -55,7 +56,38 @@ const std::array<Field, 12> fields{{
     {"sysAudio", &V::sysAudio},
     {"autoCopy", &V::autoCopy},
     {"autoSave", &V::autoSave},
+    {"lastAreas", &V::lastAreas},
 }};
+
+// [x, y, w, h] of whole numbers (desktop pixels) or of any numbers (logical units).
+std::optional<QRect> readRect(const json& value) {
+    if (!value.is_array() || value.size() != 4) return std::nullopt;
+    for (const json& n : value)
+        if (!n.is_number_integer() || n.get<int64_t>() < -(1 << 24) || n.get<int64_t>() > (1 << 24))
+            return std::nullopt;
+    return QRect(value[0].get<int>(), value[1].get<int>(), value[2].get<int>(),
+                 value[3].get<int>());
+}
+std::optional<QRectF> readRectF(const json& value) {
+    if (!value.is_array() || value.size() != 4) return std::nullopt;
+    for (const json& n : value)
+        if (!n.is_number()) return std::nullopt;
+    return QRectF(value[0].get<double>(), value[1].get<double>(), value[2].get<double>(),
+                  value[3].get<double>());
+}
+
+// One entry of "lastAreas"; none unless every part is there and usable.
+std::optional<LastArea> readLastArea(const json& value) {
+    if (!value.is_object()) return std::nullopt;
+    const auto monitor = value.find("monitor"), scale = value.find("scale"),
+               area = value.find("area");
+    if (monitor == value.end() || scale == value.end() || area == value.end()) return std::nullopt;
+    const auto m = readRect(*monitor);
+    const auto a = readRectF(*area);
+    if (!m || !a || !scale->is_number()) return std::nullopt;
+    const LastArea entry{*m, scale->get<double>(), *a};
+    return isUsable(entry) ? std::optional(entry) : std::nullopt;
+}
 
 struct Apply {
     V& values;
@@ -85,6 +117,15 @@ struct Apply {
         if (!value.is_number_integer()) throw StopReading{};
         values.*f.member = value.get<int>();
     }
+    // Entries that do not read are left out; the others keep their order.
+    void operator()(std::vector<LastArea> V::*member) const {
+        if (!value.is_array()) return;
+        std::vector<LastArea> areas;
+        for (const json& e : value)
+            if (const auto entry = readLastArea(e); entry && areas.size() < maxLastAreas)
+                areas.push_back(*entry);
+        values.*member = std::move(areas);
+    }
 };
 
 struct Write {
@@ -95,6 +136,17 @@ struct Write {
         return modeNames[static_cast<size_t>(values.*member)];
     }
     json operator()(const DelayField& f) const { return values.*f.member; }
+    json operator()(std::vector<LastArea> V::*member) const {
+        json list = json::array();
+        for (const LastArea& e : values.*member) {
+            const QRect& m = e.monitor;
+            const QRectF& a = e.area;
+            list.push_back({{"monitor", {m.x(), m.y(), m.width(), m.height()}},
+                            {"scale", e.scale},
+                            {"area", {a.x(), a.y(), a.width(), a.height()}}});
+        }
+        return list;
+    }
 };
 
 }  // namespace

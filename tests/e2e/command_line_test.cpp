@@ -3,6 +3,7 @@
 #include "screen_tools.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace velto::e2e {
 namespace {
@@ -107,6 +108,24 @@ TEST_F(CommandLine, WithNoCopyRunningTheStartCarriesOutItsRequest) {
     copy = start({"--screenshot=full"});
     ASSERT_NO_FATAL_FAILURE(expectFullScreenshotInTheEditor());
     EXPECT_EQ(copy->state(), QProcess::Running) << "it stays as the running copy";
+}
+
+// The area the settings keep for the monitor under the pointer is taken again at once.
+TEST_F(CommandLine, TheLastAreaIsTakenAgainWithoutSelecting) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).absolutePath()));
+    QFile settings(settingsFile);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        R"({"lastAreas":[{"monitor":[0,0,1920,1080],"scale":1,"area":[100,100,300,200]}]})");
+    settings.close();
+    copy = start({"--screenshot=last"});
+    QStringList files;
+    ASSERT_TRUE(waitUntil([&] { return !(files = pngFilesUnder(pictures)).isEmpty(); }, 15000))
+        << "no PNG under " << pictures.toStdString();
+    QImage saved;
+    ASSERT_TRUE(waitUntil([&] { return saved.load(files.first()); }));
+    EXPECT_EQ(saved.size(), QSize(300, 200));
+    EXPECT_EQ(magentaPixels(saved), 300 * 200) << "that part of the screen, inside the pattern";
 }
 
 // A picture named relative to the later start's own folder opens in the copy's editor; a bad

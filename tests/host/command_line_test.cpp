@@ -47,6 +47,7 @@ TEST(CommandLine, ParsesRequestsAndNamesWhatIsWrong) {
         {{"--screenshot"}, Action::run, {Kind::screenshot, {}, {}, {}}},
         {{"--screenshot=window", "--delay=10"}, Action::run, {Kind::screenshot, "window", 10, {}}},
         {{"--delay", "3", "--screenshot=full"}, Action::run, {Kind::screenshot, "full", 3, {}}},
+        {{"--screenshot=last"}, Action::run, {Kind::screenshot, "last", {}, {}}},
         {{"--screenshot=rect", "--screenshot"}, Action::run, {Kind::screenshot, {}, {}, {}}},
         {{"--record"}, Action::run, {Kind::record, {}, {}, {}}},
         {{"picture.png"}, Action::run, {Kind::open, {}, {}, here("picture.png")}},

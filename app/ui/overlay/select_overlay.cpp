@@ -18,6 +18,7 @@ using overlay::PillButton;
 namespace {
 
 constexpr double modeBarTop = 14;
+constexpr double noticeGap = 12;  // between the mode bar and the notice below it
 
 ShotMode initialMode(bool video) {
     if (video) return ShotMode::rect;
@@ -36,7 +37,8 @@ SelectOverlay::SelectOverlay(const Shot& shot, QImage picture, bool video, QWidg
       video_(video),
       mode_(initialMode(video)),
       hover_(shotCursor_),
-      label_(*this) {
+      label_(*this),
+      lastHint_(*this) {
     setObjectName(QStringLiteral("selectOverlay"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -78,7 +80,7 @@ void SelectOverlay::buildConfirmBar() {
     ok->setObjectName(QStringLiteral("confirm"));
     ok->setPrimary(true);
     connect(ok, &PillButton::clicked, this, [this] {
-        if (sel_) confirm(*sel_);
+        if (sel_) confirmArea(*sel_);
     });
     PillButton* redo = confirmBar_->addButton(Icon::close, velto::tr("Refaire", "Redo"));
     redo->setObjectName(QStringLiteral("redo"));
@@ -124,6 +126,10 @@ QRegion SelectOverlay::labelFootprint(const overlay::Shade& shade) const {
 // Repaints only what differs between the shade on screen and the one the state asks for.
 void SelectOverlay::sync() {
     const overlay::Shade next = currentShade();
+    if (lastHintVisible() != lastHintPainted_) {
+        lastHintPainted_ = !lastHintPainted_;
+        update();
+    }
     if (next != shade_) {
         QRegion dirty = overlay::ShadePainter::footprint(size(), shade_) +
                         overlay::ShadePainter::footprint(size(), next) + labelFootprint(shade_) +
@@ -157,6 +163,9 @@ void SelectOverlay::paintEvent(QPaintEvent*) {
         p.drawImage(QRectF(rect()), picture_);
         overlay::ShadePainter::paint(p, size(), shade_);
         if (shade_.rect) label_.paint(p, *shade_.rect, k_, width());
+        if (const auto last = lastAreaShown()) lastHint_.paint(p, *last, size());
+        if (noLastArea_ && lastHintVisible())
+            lastHint_.paintNotice(p, size(), modeBarTop + modeBar_->body().height() + noticeGap);
     }
     if (painted_) return;
     painted_ = true;
@@ -224,7 +233,7 @@ void SelectOverlay::mouseDoubleClickEvent(QMouseEvent* event) {
     const bool inside = sel_ && overlay::containsHalfOpen(*sel_, pos);
     if (event->button() == Qt::LeftButton && mode_ == ShotMode::rect && inside && !done_) {
         drag_ = Drag::none;
-        confirm(*sel_);
+        confirmArea(*sel_);
         return;
     }
     mousePressEvent(event);
@@ -247,6 +256,8 @@ void SelectOverlay::panUpdate(QPointF pos) {
     moved_ = true;
     hover_ = pos;
     sel_ = overlay::dragCandidate(drag_, dragRect_, dragStart_, pos, size());
+    lastArea_.reset();
+    noLastArea_ = false;
     sync();
 }
 
@@ -287,7 +298,9 @@ void SelectOverlay::escape() {
 
 void SelectOverlay::enter() {
     if (sel_)
-        confirm(*sel_);
+        confirmArea(*sel_);
+    else if (const auto last = lastAreaShown())
+        confirmArea(*last);
     else
         full();
 }
@@ -296,6 +309,34 @@ void SelectOverlay::confirm(const QRectF& rect) {
     if (done_) return;
     done_ = true;
     emit selected(overlay::toShotPixels(rect, k_));
+}
+
+void SelectOverlay::confirmArea(const QRectF& rect) {
+    if (done_) return;
+    emit areaConfirmed(overlay::toShotPixels(rect, k_));
+    confirm(rect);
+}
+
+void SelectOverlay::offerLastArea(const QRectF& rect) {
+    lastArea_ = rect;
+    noLastArea_ = false;
+    sync();
+}
+
+void SelectOverlay::showNoLastArea() {
+    lastArea_.reset();
+    noLastArea_ = true;
+    sync();
+}
+
+std::optional<QRectF> SelectOverlay::lastAreaShown() const {
+    if (!lastArea_ || mode_ != ShotMode::rect || sel_ || picture_.isNull()) return std::nullopt;
+    return QRectF(lastArea_->topLeft() / k_, lastArea_->size() / k_);
+}
+
+bool SelectOverlay::lastHintVisible() const {
+    if (mode_ != ShotMode::rect || sel_ || picture_.isNull()) return false;
+    return lastArea_.has_value() || noLastArea_;
 }
 
 void SelectOverlay::full() {

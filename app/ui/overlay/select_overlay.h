@@ -1,5 +1,6 @@
 #pragma once
 
+#include "last_area_hint.h"
 #include "select_overlay_geometry.h"
 #include "services/shot.h"
 #include "settings/shot_mode.h"
@@ -52,10 +53,21 @@ public:
     // Shot pixels per view unit.
     double k() const { return k_; }
 
+    // Offers rect (shot pixels) as the area last taken on this monitor: shown dashed with a hint
+    // while nothing is selected in mode rect. Enter then takes it; a drawn selection replaces it.
+    void offerLastArea(const QRectF& rect);
+    // Says that there was no last area to take, until a selection is drawn.
+    void showNoLastArea();
+    // The offered last area (view units) while it is shown.
+    std::optional<QRectF> lastAreaShown() const;
+
 signals:
     // The chosen area in shot pixels; the whole monitor is (0, 0, shot width, shot height).
     void selected(QRectF rect);
     void cancelled();
+    // An area chosen in mode rect (drawn, or the last one offered), in shot pixels; emitted just
+    // before selected.
+    void areaConfirmed(QRectF rect);
     // Queued once the first frame has been painted, so that the window can then be moved over
     // the monitor without showing anything stale.
     void firstFramePainted();
@@ -87,6 +99,8 @@ private:
     void escape();
     void enter();
     void confirm(const QRectF& rect);
+    void confirmArea(const QRectF& rect);
+    bool lastHintVisible() const;
     void full();
     void cancel();
 
@@ -114,6 +128,11 @@ private:
     overlay::PillButton* rectButton_;
     overlay::PillButton* windowButton_;
     overlay::Pill* confirmBar_;
+
+    std::optional<QRectF> lastArea_;  // shot pixels
+    bool noLastArea_ = false;
+    bool lastHintPainted_ = false;
+    overlay::LastAreaHint lastHint_;
 };
 
 }  // namespace velto

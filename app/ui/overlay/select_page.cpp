@@ -2,6 +2,7 @@
 
 #include "flows/capture_controller.h"
 #include "flows/detached_flow.h"
+#include "flows/same_area.h"
 #include "select_overlay.h"
 
 #include <QPixmap>
@@ -17,6 +18,17 @@ namespace {
 void paintFirstFrame(SelectOverlay& overlay) {
     QPixmap probe(1, 1);
     overlay.render(&probe, QPoint(), QRegion(0, 0, 1, 1));
+}
+
+// A screenshot's overlay offers the area last taken on this monitor and keeps the one chosen now.
+void offerLastArea(const CaptureController& c, SelectOverlay& overlay) {
+    const Monitor monitor = c.shot()->monitor();
+    if (const auto last = lastAreaInShot(monitor))
+        overlay.offerLastArea(*last);
+    else if (c.lastAreaMissing())
+        overlay.showNoLastArea();
+    QObject::connect(&overlay, &SelectOverlay::areaConfirmed, &overlay,
+                     [monitor](QRectF rect) { rememberLastArea(monitor, rect); });
 }
 
 }  // namespace
@@ -40,6 +52,7 @@ QWidget* makeSelectPage(CaptureController& c, QWidget* parent) {
                      [&c] { runDetached(c.cancelSelect(), "leaving the selection"); });
     QObject::connect(overlay, &SelectOverlay::firstFramePainted, page,
                      [&c] { c.overlayPainted(); });
+    if (!c.selectingVideo()) offerLastArea(c, *overlay);
     paintFirstFrame(*overlay);
     return page;
 }

@@ -2,6 +2,7 @@
 // driven by a scripted stand-in for ffmpeg: the stage transitions, the guards, selections,
 // toasts, and failures.
 #include "flows/capture_controller.h"
+#include "flows/same_area.h"
 
 #include "app/services/recorder_test_support.h"
 #include "controller_host.h"
@@ -69,7 +70,8 @@ public:
                                      .micDevice = "",
                                      .sysAudio = false,
                                      .autoCopy = true,
-                                     .autoSave = true});
+                                     .autoSave = true,
+                                     .lastAreas = std::vector<LastArea>()});
         Library::instance().setFolders({folders.filePath("Pictures"), folders.filePath("Videos")});
         host.answer("capture", test::shotReply(1920, 0, 300, 100));
         host.answer("cursorMonitor", test::monitorReply(1920, 0, 2880, 1620, 1.5));
@@ -536,6 +538,48 @@ TEST_F(ControllerTest, ALaunchedScreenshotTakesItsOwnModeAndDelayAndLeavesTheSet
     ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::select && !c->busy(); }, 5s))
         << "the settings' mode";
     EXPECT_EQ(sleeps.requested.back(), 5180ms) << "the settings' delay";
+}
+
+// A launched screenshot of the last area takes the area kept for the monitor under the pointer
+// without an overlay; when that monitor keeps none for its present geometry, the overlay opens
+// in mode rect and says so.
+TEST_F(ControllerTest, ALaunchedLastAreaScreenshotTakesTheKeptAreaOrSelects) {
+    make();
+    const QRect monitor(1920, 0, 300, 100);  // the scripted shot's monitor
+    Settings::instance().update(
+        {.lastAreas = std::vector<LastArea>{{monitor, 1, {10, 20, 120, 50}}}});
+    host.launch(Map{{"action", "screenshot"}, {"mode", "last"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::editor && !c->busy(); }, 5s));
+    EXPECT_EQ(host.count("cover"), 0) << "no overlay";
+    const Shot whole(test::shotReply(1920, 0, 300, 100));
+    const QImage all(reinterpret_cast<const uchar*>(whole.pixels().data()), 300, 100,
+                     QImage::Format_RGB32);
+    EXPECT_EQ(c->doc()->image.copy(), all.copy(10, 20, 120, 50));
+
+    c->goHome();
+    Settings::instance().update(
+        {.lastAreas = std::vector<LastArea>{{QRect(1920, 0, 1920, 1080), 1, {10, 20, 120, 50}}}});
+    host.launch(Map{{"action", "screenshot"}, {"mode", "last"}});
+    ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::select && !c->busy(); }, 5s))
+        << "the monitor changed since";
+    EXPECT_TRUE(c->lastAreaMissing());
+    run(c->cancelSelect());
+    run(c->newImage());
+    EXPECT_FALSE(c->lastAreaMissing()) << "a plain screenshot says nothing of it";
+    run(c->cancelSelect());
+}
+
+// The settings keep the area in logical units of its monitor; the shot gets it back in pixels.
+TEST_F(ControllerTest, TheLastAreaIsKeptInLogicalUnitsOfItsMonitor) {
+    const Monitor scaled(test::monitorReply(1920, 0, 2880, 1620, 1.5));
+    rememberLastArea(scaled, QRectF(300, 150, 600, 450));
+    ASSERT_FALSE(Settings::instance().lastAreas().empty());
+    EXPECT_EQ(Settings::instance().lastAreas().front(),
+              (LastArea{{1920, 0, 2880, 1620}, 1.5, {200, 100, 400, 300}}));
+    EXPECT_EQ(lastAreaInShot(scaled), QRectF(300, 150, 600, 450));
+    EXPECT_EQ(lastAreaInShot(Monitor(test::monitorReply(1920, 0, 2880, 1620, 1))), std::nullopt);
+    rememberLastArea(scaled, QRectF(0, 0, 0.5, 10));
+    EXPECT_EQ(lastAreaInShot(scaled), QRectF(300, 150, 600, 450)) << "nothing to keep";
 }
 
 // A picture opens where the gallery could open one; the requests of a recording act as its

@@ -64,12 +64,70 @@ TEST(SettingsFile, WritesEveryKeyInOrderWithoutWhiteSpace) {
     EXPECT_EQ(
         settingsFileText(v),
         R"({"lang":"fr","accent":"caramel","sidebar":true,"dark":true,"mode":"rect","delay":0,)"
-        R"("videoFull":false,"mic":false,"micDevice":"","sysAudio":true,"autoCopy":true,"autoSave":true})");
+        R"("videoFull":false,"mic":false,"micDevice":"","sysAudio":true,"autoCopy":true,"autoSave":true,)"
+        R"("lastAreas":[]})");
     v.micDevice = "Micro « é »";
     v.mode = ShotMode::window;
+    v.lastAreas = {{{1920, 0, 2560, 1440}, 1.25, {10.5, 20, 300.25, 200}},
+                   {{0, 0, 1920, 1080}, 1, {0, 0, 1920, 1080}}};
     SettingsValues back;
     applySettingsFile(back, settingsFileText(v));
     EXPECT_EQ(back, v);
+}
+
+// Each entry is read alone: a broken one is left out and the others stay, in their order.
+TEST(SettingsFile, LastAreasKeepTheEntriesThatReadWhole) {
+    const LastArea good{{0, 0, 1920, 1080}, 1, {100, 50, 400, 300}};
+    const LastArea scaled{{1920, 0, 3840, 2160}, 1.5, {0, 0, 2560, 1440}};
+    const char* goodText = R"({"monitor":[0,0,1920,1080],"scale":1,"area":[100,50,400,300]})";
+    const struct {
+        const char* entries;  // besides the good one, which comes first
+        std::vector<LastArea> expected;
+    } cases[] = {
+        {"", {good}},
+        {R"({"monitor":[1920,0,3840,2160],"scale":1.5,"area":[0,0,2560,1440]})", {good, scaled}},
+        {R"({"monitor":[1920,0,3840,2160],"area":[0,0,100,100]})", {good}},
+        {R"({"monitor":[1920,0,3840,2160],"scale":"1","area":[0,0,100,100]})", {good}},
+        {R"({"monitor":[1920.5,0,3840,2160],"scale":1,"area":[0,0,100,100]})", {good}},
+        {R"({"monitor":[1920,0,0,2160],"scale":1,"area":[0,0,100,100]})", {good}},
+        {R"({"monitor":[1920,0,3840,2160],"scale":0,"area":[0,0,100,100]})", {good}},
+        {R"({"monitor":[1920,0,3840],"scale":1,"area":[0,0,100,100]})", {good}},
+        {R"({"monitor":[1920,0,3840,2160],"scale":1,"area":[0,0,100,"100"]})", {good}},
+        // Outside the monitor's logical size (2560 × 1440 at 1.5), or less than a unit wide.
+        {R"({"monitor":[1920,0,3840,2160],"scale":1.5,"area":[0,0,2600,1440]})", {good}},
+        {R"({"monitor":[1920,0,3840,2160],"scale":1.5,"area":[-5,0,100,100]})", {good}},
+        {R"({"monitor":[1920,0,3840,2160],"scale":1,"area":[0,0,0.5,100]})", {good}},
+        {R"([1,2,3])", {good}},
+        {R"(null)", {good}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray entries = *c.entries ? QByteArray(",") + c.entries : QByteArray();
+        const QByteArray file = QByteArray(R"({"lastAreas":[)") + goodText + entries + "]}";
+        EXPECT_EQ(loaded(file).lastAreas, c.expected) << file.constData();
+    }
+    EXPECT_TRUE(loaded(R"({"lastAreas":{"monitor":[0,0,1,1]}})").lastAreas.empty());
+    EXPECT_TRUE(loaded(R"({"lastAreas":"none"})").lastAreas.empty());
+    QByteArray many = R"({"lastAreas":[)" + QByteArray(goodText);
+    for (int i = 0; i < 12; ++i) many += QByteArray(",") + goodText;
+    EXPECT_EQ(loaded(many + "]}").lastAreas.size(), maxLastAreas);
+}
+
+TEST(LastAreas, OnlyTheSameMonitorGeometryFindsItsAreaAndTheLatestReplacesIt) {
+    const QRect left(0, 0, 1920, 1080), right(1920, 0, 2560, 1440);
+    std::vector<LastArea> areas = withLastArea({}, {left, 1, {10, 10, 100, 100}});
+    areas = withLastArea(areas, {right, 1.25, {0, 0, 50, 50}});
+    EXPECT_EQ(lastAreaOn(areas, left, 1), QRectF(10, 10, 100, 100));
+    EXPECT_EQ(lastAreaOn(areas, right, 1.25), QRectF(0, 0, 50, 50));
+    EXPECT_EQ(lastAreaOn(areas, right, 1), std::nullopt) << "another scale";
+    EXPECT_EQ(lastAreaOn(areas, QRect(0, 0, 1280, 720), 1), std::nullopt) << "another size";
+    // A new size of the monitor at the same place replaces its entry; the latest comes first.
+    areas = withLastArea(areas, {QRect(0, 0, 1280, 720), 1, {1, 1, 5, 5}});
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0].monitor, QRect(0, 0, 1280, 720));
+    EXPECT_EQ(lastAreaOn(areas, left, 1), std::nullopt);
+    for (int i = 0; i < 20; ++i)
+        areas = withLastArea(areas, {QRect(i * 100, 5000, 10, 10), 1, {0, 0, 2, 2}});
+    EXPECT_EQ(areas.size(), maxLastAreas);
 }
 
 class SettingsStore : public ::testing::Test {
@@ -103,7 +161,7 @@ TEST_F(SettingsStore, UpdateNotifiesAtOnceAndWritesTheWholeStateOnce) {
     Settings reread(file);
     reread.load();
     EXPECT_EQ(reread.values(), s.values());
-    EXPECT_EQ(readAll(file).count(':'), 12);
+    EXPECT_EQ(readAll(file).count(':'), 13);
 }
 
 TEST_F(SettingsStore, SaveReplacesTheFileWhole) {
@@ -112,7 +170,7 @@ TEST_F(SettingsStore, SaveReplacesTheFileWhole) {
     s.flush();
     s.update({.micDevice = QString("short")});
     s.flush();
-    EXPECT_TRUE(readAll(file).endsWith(R"("autoSave":true})"));
+    EXPECT_TRUE(readAll(file).endsWith(R"("autoSave":true,"lastAreas":[]})"));
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 1)
         << "no temporary file stays behind";
 }

@@ -1,5 +1,6 @@
 // Text recognition as "Copy text" uses it: paragraphs rendered as a screen shows them come back
 // word for word in both languages, and a redaction leaves nothing to read.
+#include "services/text_bands.h"
 #include "services/text_recognizer.h"
 #include "settings/settings.h"
 #include "ui/editor/redaction.h"
@@ -70,8 +71,63 @@ TEST_P(ParagraphsInEachLanguage, ComeBackWordForWord) {
     EXPECT_GE(recall(*c.text, *text), 0.9) << text->toStdString();
 }
 
+// The last rows: a paragraph in the other language than the interface's.
 INSTANTIATE_TEST_SUITE_P(TextRecognition, ParagraphsInEachLanguage,
-                         testing::Values(Paragraph{"fr", &french}, Paragraph{"en", &english}));
+                         testing::Values(Paragraph{"fr", &french}, Paragraph{"en", &english},
+                                         Paragraph{"en", &french}, Paragraph{"fr", &english}));
+
+// Both paragraphs one above the other, as two bands read side by side: every line comes back,
+// in order.
+TEST(TextRecognition, BandsReadSideBySideKeepTheOrderOfTheLines) {
+    QImage page(760, 260, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.drawImage(0, 10, paragraph(french));
+    p.drawImage(0, 140, paragraph(english));
+    p.end();
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(textBands(grey, 2).size(), 2u);
+    const auto text = platformTextRecognizer()->recognize(page, recognitionLanguages("fr"));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_GE(recall(french + "\n" + english, *text), 0.9) << text->toStdString();
+    EXPECT_LT(text->indexOf("ordinateur"), text->indexOf("Open")) << text->toStdString();
+}
+
+// Cuts run between lines of text only, as near to equal parts as there is room.
+TEST(TextBands, CutOnlyWhereNoTextIs) {
+    QImage page(800, 600, QImage::Format_Grayscale8);
+    page.fill(255);
+    QPainter p(&page);
+    QFont f;
+    f.setPixelSize(15);
+    p.setFont(f);
+    std::vector<QRect> lines;
+    for (int y = 4; y + 18 < 600; y += 19) {  // 4 blank rows between lines of 15 rows
+        lines.emplace_back(10, y, 780, 15);
+        p.setClipRect(lines.back());
+        p.drawText(lines.back(), Qt::AlignVCenter, QString("Tg").repeated(60));
+    }
+    p.end();
+    for (int count : {2, 3, 4}) {
+        const std::vector<QRect> bands = textBands(page, count);
+        ASSERT_EQ(int(bands.size()), count);
+        EXPECT_EQ(bands.front().top(), 0);
+        EXPECT_EQ(bands.back().bottom(), 599);
+        for (size_t i = 1; i < bands.size(); ++i) {
+            const int cut = bands[i].top();
+            EXPECT_EQ(cut, bands[i - 1].bottom() + 1);
+            EXPECT_LE(std::abs(cut - int(i) * 600 / count), 19) << "near equal parts";
+            for (const QRect& line : lines)
+                EXPECT_FALSE(cut > line.top() && cut <= line.bottom()) << cut << " cuts a line";
+        }
+    }
+    // Noise everywhere, or too little height: one band.
+    QImage noise(400, 400, QImage::Format_Grayscale8);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) noise.scanLine(y)[x] = uchar((x * 7919 + y * 104729) % 251);
+    EXPECT_EQ(textBands(noise, 2), std::vector<QRect>{noise.rect()});
+    EXPECT_EQ(textBands(page.copy(0, 0, 800, 100), 2), std::vector<QRect>{QRect(0, 0, 800, 100)});
+}
 
 TEST(TextRecognition, RedactedTextCannotBeRead) {
     const auto recognizer = platformTextRecognizer();

@@ -350,5 +350,64 @@ TEST_F(SelectOverlayTest, ARecordingSelectionStartsInRectModeWithItsTexts) {
     EXPECT_EQ(overlay->mode(), ShotMode::rect) << "full screen opens as rect";
 }
 
+// The last area (shot pixels (200, 100)–(600, 400), view units (100, 50)–(300, 200)) is offered
+// until a selection is drawn; Enter takes it at once and it is confirmed as an area.
+TEST_F(SelectOverlayTest, EnterTakesTheLastAreaUntilADragReplacesIt) {
+    const QRectF last(QPointF(200, 100), QPointF(600, 400));
+    const QRectF drawn(QPointF(200, 200), QPointF(600, 400));  // start in shot pixels
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        std::optional<QRectF> shown;  // view units
+        QRectF result;
+        bool area;  // confirmed as an area, so kept as the next last one
+    } cases[] = {
+        {"offered: Enter takes it", [] {}, QRectF(100, 50, 200, 150), last, true},
+        {"a click draws nothing and keeps it",
+         [this] {
+             press({400, 300});
+             release({400, 300});
+         },
+         QRectF(100, 50, 200, 150), last, true},
+        {"a drag replaces it", [this] { drag(start.topLeft(), start.bottomRight()); }, std::nullopt,
+         drawn, true},
+        {"window mode hides it; Enter takes the whole monitor",
+         [this] { QTest::mouseClick(button("windowMode"), Qt::LeftButton); }, std::nullopt,
+         QRectF(0, 0, shotW, shotH), false},
+    };
+    for (const auto& c : cases) {
+        open();
+        QSignalSpy areas(overlay.get(), &SelectOverlay::areaConfirmed);
+        overlay->offerLastArea(last);
+        c.before();
+        EXPECT_EQ(overlay->lastAreaShown(), c.shown) << c.name;
+        EXPECT_TRUE(key(Qt::Key_Return)) << c.name;
+        ASSERT_EQ(selected->count(), 1) << c.name;
+        EXPECT_EQ(lastSelected(), c.result) << c.name;
+        ASSERT_EQ(areas.count(), c.area ? 1 : 0) << c.name;
+        if (c.area) {
+            EXPECT_EQ(areas.constLast().at(0).toRectF(), c.result) << c.name;
+        }
+    }
+}
+
+// The dashed outline is painted over the dimmed picture, white dashes over dark.
+TEST_F(SelectOverlayTest, TheLastAreaIsOutlinedInDashes) {
+    open();
+    hoverAt({600, 340});  // the crosshair out of the way
+    const QImage plain = overlay->grab().toImage();
+    overlay->offerLastArea(QRectF(QPointF(200, 100), QPointF(600, 400)));
+    const QImage offered = overlay->grab().toImage();
+    int white = 0, dark = 0;
+    for (int y = 60; y < 190; ++y) {  // the left edge, view unit 100
+        const QRgb p = offered.pixel(100, y);
+        white += qGray(p) > 240;
+        dark += qGray(p) < 40;
+    }
+    EXPECT_GT(white, 40);
+    EXPECT_GT(dark, 40);
+    EXPECT_EQ(plain.pixel(120, 70), offered.pixel(120, 70)) << "the inside stays dimmed";
+}
+
 }  // namespace
 }  // namespace velto
