@@ -118,13 +118,20 @@ void Thumb::paintPicture(QPainter& p, const QRectF& tile) const {
     paintGlyph(p, Glyph::play, badge.adjusted(10, 10, -10, -10), Qt::white);
 }
 
-// Scaled once per tile size rather than at every paint: a smooth scaling of the whole picture
-// through the rounded clip is the costliest part of a tile's paint, and the page repaints tiles
-// often (pictures arriving, scrolling, the pointer growing a neighbour).
+// Scaled once per tile size rather than at every paint, and kept with the picture for the next
+// page: a smooth scaling of the whole picture through the rounded clip is the costliest part of a
+// tile's paint, and the page repaints tiles often (pictures arriving, scrolling, the pointer
+// growing a neighbour) and is built again after each capture.
 const QImage& Thumb::faceFor(QSize tile) const {
     const qreal ratio = devicePixelRatio();
     const QSize pixels = tile * ratio;
     if (face_.size() == pixels || pixels.isEmpty()) return face_;
+    ThumbCache& cache = ThumbCache::instance();
+    if (QImage kept = cache.face(capture_); kept.size() == pixels) {
+        face_ = std::move(kept);
+        face_.setDevicePixelRatio(ratio);
+        return face_;
+    }
     const QImage& img = picture_->image;
     const QSize cover = img.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
     const QImage scaled = img.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -132,6 +139,7 @@ const QImage& Thumb::faceFor(QSize tile) const {
         QRect(QPoint((cover.width() - pixels.width()) / 2, (cover.height() - pixels.height()) / 2),
               pixels));
     face_.setDevicePixelRatio(ratio);
+    cache.keepFace(capture_, face_);
     return face_;
 }
 

@@ -106,13 +106,25 @@ void ThumbCache::startWaiting() {
 void ThumbCache::store(const Key& key, ThumbPicture picture) {
     if (!pictures_.contains(key)) order_.push_back(key);
     pictures_.insert(key, std::move(picture));
+    faces_.remove(key);
     while (pictures_.size() > kept) {
+        faces_.remove(order_.front());
         pictures_.remove(order_.front());
         order_.pop_front();
     }
 }
 
+QImage ThumbCache::face(const Capture& capture) const {
+    return faces_.value(keyOf(capture));
+}
+
+void ThumbCache::keepFace(const Capture& capture, QImage face) {
+    const Key key = keyOf(capture);
+    if (pictures_.contains(key)) faces_.insert(key, std::move(face));
+}
+
 void ThumbCache::clear() {
+    faces_.clear();
     pictures_.clear();
     order_.clear();
 }
