@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <utility>
 
@@ -26,8 +25,6 @@ constexpr auto unmapTimeout = 500ms;
 constexpr auto pollStep = 4ms;
 // One frame of a compositor at 60 Hz, with a margin.
 constexpr auto compositorFrame = 20ms;
-// After the main window first shows and paints: the program's own start-up work is over by then.
-constexpr auto coverWarmUpDelay = 250ms;
 
 // A screen's rectangle in desktop pixels. The toolkit keeps each screen's top-left in desktop
 // pixels and scales only its size.
@@ -81,30 +78,6 @@ void syncWithServer() {
     }
 }
 
-// Calls `then` once, a while after `window` is first shown.
-class AfterFirstShow : public QObject {
-public:
-    AfterFirstShow(QWidget& window, std::function<void()> then)
-        : QObject(&window), then_(std::move(then)) {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(coverWarmUpDelay, this, [this] {
-                then_();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> then_;
-};
-
 }  // namespace
 
 xcb_window_t nativeId(const QWidget& window) {
@@ -113,24 +86,7 @@ xcb_window_t nativeId(const QWidget& window) {
 }
 
 MainWindowShaper::MainWindowShaper(QWidget& window, const XcbDisplay& display)
-    : window_(window), display_(display) {
-    new AfterFirstShow(window_, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock()) prepareCovers();
-    });
-}
-
-// The first screenshot after start-up would otherwise make the monitor's cover and its backing
-// store while the user waits for the overlay. Made while the program idles instead, for each
-// monitor; what a later cover needs stays the same, since covers are kept for the program's life.
-void MainWindowShaper::prepareCovers() {
-    for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect rect = desktopGeometry(s);
-        QWidget& cover = covers_.windowFor(rect.size());
-        if (covers_.lentTo() == &cover) continue;
-        cover.setGeometry(toLogical(rect));
-        covers_.prepareStore(cover);
-    }
-}
+    : window_(window), display_(display) {}
 
 MainWindowShaper::~MainWindowShaper() {
     *alive_ = false;

@@ -51,7 +51,6 @@ private:
         QSize minimumSize;
     };
 
-    void prepareCovers();
     void saveNormalState();
     void applyFlags(Qt::WindowFlags flags);
     void coverMonitor(const QRect& rect, bool activate);
