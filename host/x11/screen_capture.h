@@ -47,8 +47,6 @@ public:
     static int32_t outputIndexAt(int32_t x, int32_t y);
 
     const XcbDisplay& display() const { return display_; }
-    // Between screenshots: see ScreenGrabber::releaseBuffers.
-    void releaseBuffers() { grabber_.releaseBuffers(); }
 
 private:
     XcbDisplay display_;

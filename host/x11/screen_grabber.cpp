@@ -57,11 +57,6 @@ QByteArray ScreenGrabber::grab(const DesktopRect& rect) {
     return last_;
 }
 
-void ScreenGrabber::releaseBuffers() {
-    if (shm_) shm_->release();
-    last_ = QByteArray();
-}
-
 bool ScreenGrabber::grabInto(const DesktopRect& rect, uint8_t* out) {
     if (rect.empty()) return false;
     const xcb_screen_t* screen = display_.screen();

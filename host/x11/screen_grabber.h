@@ -39,9 +39,6 @@ public:
     // and it has the size: a fresh one costs more in page faults than the grab itself.
     QByteArray grab(const DesktopRect& rect);
     bool usesSharedMemory() const { return shm_ != nullptr; }
-    // Gives back the shared segment and this side's hold on the last buffer; the next grab makes
-    // them again, which costs it their fresh pages.
-    void releaseBuffers();
 
 private:
     // Grabs `part` (on the screen) into `out`, whose rows are `stride` bytes apart.

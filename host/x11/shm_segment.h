@@ -10,8 +10,7 @@ namespace velto::host {
 // A System V shared-memory segment attached both here and in the X server, through which
 // MIT-SHM image requests deliver pixels without sending them over the socket. It is marked
 // removed as soon as the server holds it, so the kernel frees it when both sides detach, even
-// after a crash. It grows on demand and shrinks only when released, so repeated grabs reuse its
-// pages.
+// after a crash. It grows on demand and never shrinks, so repeated grabs reuse its pages.
 class ShmSegment {
 public:
     explicit ShmSegment(xcb_connection_t* connection);
@@ -24,11 +23,10 @@ public:
     bool reserve(size_t bytes);
     xcb_shm_seg_t id() const { return segment_; }
     const uint8_t* data() const { return data_; }
-    // Detaches the segment on both sides; the next reserve attaches a new one.
-    void release();
 
 private:
     bool attach(size_t bytes);
+    void release();
 
     xcb_connection_t* connection_;
     xcb_shm_seg_t segment_ = 0;

@@ -16,20 +16,10 @@
 #include <QCoroFuture>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QtConcurrent>
-
-#include <chrono>
 
 namespace velto::host {
 namespace {
-
-using namespace std::chrono_literals;
-
-// A monitor's grab keeps a shared segment and a buffer of its size (33 MB each at 3840 x 2160),
-// which make the next screenshot's grab cheap. Screenshots taken in a row keep them; after this
-// long without one they are given back.
-constexpr auto grabBuffersKept = 3s;
 
 // The device pixel ratio the toolkit uses on a monitor: the scale the app converts with.
 double scaleOf(const std::string& monitorName) {
@@ -50,15 +40,10 @@ public:
         QObject::connect(&hotkeys_, &HotkeyGrabber::hotkey, &hotkeys_, [this](int32_t id) {
             if (hotkeyPressed_) hotkeyPressed_(id);
         });
-        releaseGrab_.setSingleShot(true);
-        releaseGrab_.setInterval(grabBuffersKept);
-        QObject::connect(&releaseGrab_, &QTimer::timeout, &releaseGrab_,
-                         [this] { screen_.releaseBuffers(); });
     }
 
     ScreenGrab capture() override {
         CaptureResult r = screen_.captureCursorMonitor(nativeId(window_));
-        releaseGrab_.start();
         auto pixels = std::make_shared<const QByteArray>(std::move(r.pixels));
         const PixelView view{reinterpret_cast<const uint8_t*>(pixels->constData()),
                              size_t(pixels->size()), pixels};
@@ -155,7 +140,6 @@ private:
     std::function<void(int32_t)> hotkeyPressed_;
     HotkeyGrabber hotkeys_;
     ScreenCapture screen_{scaleOf};
-    QTimer releaseGrab_;
     SharedPng png_;
     ClipboardWriter clipboard_{png_};
     // Shared with the worker that writes a JPEG, which may outlive the platform.

@@ -89,24 +89,6 @@ TEST_P(ScreenGrabberTest, ReusesTheBufferOfAGrabNobodyHolds) {
     EXPECT_NE(grabber.grab(rect).constData(), third.constData()) << "third is still held";
 }
 
-// Between screenshots the segment and the buffer are given back: a grab still held keeps its
-// pixels, and the next grab makes what it needs again and reads the screen as before.
-TEST_P(ScreenGrabberTest, GrabsAgainAfterGivingItsBuffersBack) {
-    ScreenGrabber grabber(scene.display(), GetParam());
-    const DesktopRect screen = scene.screenRect();
-    const QByteArray held = grabber.grab(screen);
-    const QByteArray asGrabbed(held.constData(), held.size());
-    grabber.releaseBuffers();
-    EXPECT_EQ(held, asGrabbed);
-    scene.addWindow({100, 100, 300, 300}, 0x00ff00);
-    for (int i = 0; i < 2; ++i) {
-        const QByteArray again = grabber.grab(screen);
-        EXPECT_EQ(cut(again, screen, screen), scene.plainGrab(screen));
-        EXPECT_EQ(grabber.usesSharedMemory(), GetParam() == Transport::SharedMemory);
-        grabber.releaseBuffers();
-    }
-}
-
 TEST_P(ScreenGrabberTest, FailsCleanlyOffTheScreen) {
     ScreenGrabber grabber(scene.display(), GetParam());
     const DesktopRect off{-500, 2000, 40, 30};
