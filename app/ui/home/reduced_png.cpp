@@ -159,16 +159,16 @@ uint32_t bigEndian(const char* p) {
 
 struct RgbStream {
     uint32_t w = 0, h = 0;
-    std::vector<uint8_t> idat;
 };
 
-// The header and the joined image data of an 8-bit, non-interlaced RGB PNG; nothing for any
-// other kind or for a file whose chunks do not hold together.
-std::optional<RgbStream> rgbStream(const QByteArray& file) {
+// The header of an 8-bit, non-interlaced RGB PNG, its image data joined into `idat`; nothing for
+// any other kind or for a file whose chunks do not hold together.
+std::optional<RgbStream> rgbStream(const QByteArray& file, std::vector<uint8_t>& idat) {
     static const char signature[] = "\x89PNG\r\n\x1a\n";
     if (file.size() < 33 || std::memcmp(file.constData(), signature, 8) != 0) return std::nullopt;
     RgbStream s;
-    s.idat.reserve(size_t(file.size()));
+    idat.clear();
+    idat.reserve(size_t(file.size()));
     for (qsizetype p = 8; p + 12 <= file.size();) {
         const uint32_t length = bigEndian(file.constData() + p);
         if (length > uint32_t(file.size() - p - 12)) return std::nullopt;
@@ -186,14 +186,13 @@ std::optional<RgbStream> rgbStream(const QByteArray& file) {
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             // As bytes of the vector's own type: from char, the copy would go byte by byte.
             const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-            s.idat.insert(s.idat.end(), bytes, bytes + length);
+            idat.insert(idat.end(), bytes, bytes + length);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
         }
         p += 12 + qsizetype(length);
     }
-    if (s.w == 0 || s.h == 0 || s.w > maxSide || s.h > maxSide || s.idat.empty())
-        return std::nullopt;
+    if (s.w == 0 || s.h == 0 || s.w > maxSide || s.h > maxSide || idat.empty()) return std::nullopt;
     return s;
 }
 
@@ -266,23 +265,25 @@ struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// Kept per worker thread: a fresh 25 MB buffer for every picture would cost more in page faults
-// than the inflating itself.
+// Kept per worker thread: fresh buffers for every picture (25 MB inflated, a few MB of file and
+// joined data) would cost more in page faults than the inflating itself.
 thread_local std::vector<uint8_t> rawBuffer;
+thread_local std::vector<uint8_t> idatBuffer;
+thread_local QByteArray fileBuffer;
 thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor;
 
 // The picture reduced, a null image when its data is damaged, nothing when it is not of the kind.
 std::optional<QImage> readReducedRgb(const QByteArray& file, int width) {
-    std::optional<RgbStream> s = rgbStream(file);
+    std::optional<RgbStream> s = rgbStream(file, idatBuffer);
     if (!s || int(s->w) <= width) return std::nullopt;
     const size_t stride = size_t(s->w) * 3 + 1;
     const size_t raw = stride * s->h;
     if (raw > maxRawBytes) return std::nullopt;
-    if (raw > s->idat.size() * maxInflateRatio) return QImage();
+    if (raw > idatBuffer.size() * maxInflateRatio) return QImage();
     if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
     if (!decompressor) return std::nullopt;
     if (rawBuffer.size() < raw) rawBuffer.resize(raw);
-    if (libdeflate_zlib_decompress(decompressor.get(), s->idat.data(), s->idat.size(),
+    if (libdeflate_zlib_decompress(decompressor.get(), idatBuffer.data(), idatBuffer.size(),
                                    rawBuffer.data(), raw, nullptr) != LIBDEFLATE_SUCCESS)
         return QImage();
     Shrinker shrink(int(s->w), int(s->h), width);
@@ -306,7 +307,11 @@ std::optional<QImage> readReducedPng(const QString& path, int width) {
         if (start.size() != 8 ||
             png_sig_cmp(reinterpret_cast<png_const_bytep>(start.constData()), 0, 8) != 0)
             return std::nullopt;
-        if (std::optional<QImage> rgb = readReducedRgb(whole.readAll(), width)) return rgb;
+        // Into the worker's buffer, which keeps its pages from one picture to the next.
+        fileBuffer.resize(qsizetype(whole.size()));
+        const qint64 read = whole.read(fileBuffer.data(), fileBuffer.size());
+        fileBuffer.resize(qsizetype(std::max<qint64>(read, 0)));
+        if (std::optional<QImage> rgb = readReducedRgb(fileBuffer, width)) return rgb;
     }
     Reading r;
     r.file.setFileName(path);
