@@ -4,9 +4,9 @@
 // ranges of several openings: pictures never seen, opened again in the same run (pictures in
 // memory), in a later run (reduced copies on disk), and the program's own captures (copies kept
 // when they were saved). Also the time to read one such picture down to tile size on one thread,
-// with the gallery's reader and with the toolkit's general one. VELTO_BENCH_RUNS sets the number
-// of openings (5).
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// with the gallery's reader and with the toolkit's general one (wall and CPU time).
+// VELTO_BENCH_RUNS sets the number of openings (5). Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 #include "flows/capture_controller.h"
 #include "services/library.h"
 #include "services/thumb_store.h"
@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -68,7 +69,14 @@ struct Opening {
     double firstVisible = 0;  // until a tile in view shows its picture
     double all = 0;           // until all 40 tiles have their pictures and the page is painted
     double longestStall = 0;  // the longest gap between ticks of a 1 ms timer meanwhile
+    double cpu = 0;           // CPU time of all threads until all are painted
 };
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 bool allPainted(const HomePage& page) {
     const auto& tiles = page.gallery()->tiles();
@@ -93,6 +101,7 @@ Opening open(CaptureController& c) {
         o.longestStall = std::max(o.longestStall, tick.nsecsElapsed() / 1e6);
         tick.restart();
     });
+    const double cpuStart = processCpuMs();
     clock.start();
     tick.start();
     ticker.start();
@@ -107,6 +116,7 @@ Opening open(CaptureController& c) {
     }
     page->grab();
     o.all = clock.nsecsElapsed() / 1e6;
+    o.cpu = processCpuMs() - cpuStart;
     if (o.firstVisible == 0) o.firstVisible = o.all;
     o.longestStall = std::max(o.longestStall, tick.nsecsElapsed() / 1e6);
     return o;
@@ -124,20 +134,44 @@ Spread spread(std::vector<double> v) {
 // Opens the page `runs` times, each after `prepare`, and prints the medians with their ranges.
 void report(const char* what, int runs, CaptureController& c,
             const std::function<void()>& prepare) {
-    std::vector<double> first, all, stall;
+    std::vector<double> first, all, stall, cpu;
     for (int i = 0; i < runs; ++i) {
         prepare();
         const Opening o = open(c);
         first.push_back(o.firstVisible);
         all.push_back(o.all);
         stall.push_back(o.longestStall);
+        cpu.push_back(o.cpu);
     }
-    const Spread f = spread(first), a = spread(all), s = spread(stall);
+    const Spread f = spread(first), a = spread(all), s = spread(stall), u = spread(cpu);
     std::printf(
-        "%s (%d runs): first visible tile %.0f ms [%.0f-%.0f], all 40 %.0f ms [%.0f-%.0f], "
-        "longest UI stall %.0f ms [%.0f-%.0f]\n",
-        what, runs, f.median, f.min, f.max, a.median, a.min, a.max, s.median, s.min, s.max);
+        "%s (%d runs): first visible tile %.0f ms [%.0f-%.0f], all 40 %.0f ms [%.0f-%.0f] "
+        "(CPU of all threads %.0f ms [%.0f-%.0f]), longest UI stall %.0f ms [%.0f-%.0f]\n",
+        what, runs, f.median, f.min, f.max, a.median, a.min, a.max, u.median, u.min, u.max,
+        s.median, s.min, s.max);
     std::fflush(stdout);
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Reading one picture down to tile size on this thread: wall time, and the thread's CPU time,
+// which a loaded machine hardly changes.
+void printReading(const char* reader, const std::function<void()>& read) {
+    std::vector<double> cpu;
+    const bench::Timings wall = bench::timesMs(5, [&] {
+        const double start = threadCpuMs();
+        read();
+        cpu.push_back(threadCpuMs() - start);
+    });
+    const Spread c = spread(cpu);
+    std::printf(
+        "reading one picture down to %d px wide, one thread, %s (5 runs): %.0f ms [%.0f-%.0f], "
+        "CPU %.0f ms [%.0f-%.0f]\n",
+        home::thumbWidth, reader, wall.median, wall.min, wall.max, c.median, c.min, c.max);
 }
 
 }  // namespace
@@ -163,19 +197,12 @@ int main(int argc, char** argv) {
     }
     std::printf("one 3840x2160 PNG: %.1f MB\n", QFileInfo(first).size() / 1e6);
     const Capture one(first, t0);
-    std::printf(
-        "reading one picture down to %d px wide, one thread, gallery reader: %.0f ms "
-        "(median of 5)\n",
-        home::thumbWidth, bench::medianMs(5, [&] { home::readThumbPicture(one, QString()); }));
-
-    std::printf(
-        "reading one picture down to %d px wide, one thread, general reader: %.0f ms "
-        "(median of 5)\n",
-        home::thumbWidth, bench::medianMs(5, [&] {
-            QImageReader reader(first);
-            reader.setScaledSize(QSize(home::thumbWidth, 259));
-            reader.read();
-        }));
+    printReading("gallery reader", [&] { home::readThumbPicture(one, QString()); });
+    printReading("general reader", [&] {
+        QImageReader reader(first);
+        reader.setScaledSize(QSize(home::thumbWidth, 259));
+        reader.read();
+    });
 
     Library::instance().setFolders({pictures, data.filePath("Videos")});
     QCoro::waitFor(Library::instance().refresh());

@@ -1,5 +1,6 @@
 #include "thumb_store.h"
 
+#include "fresh_thumbs.h"
 #include "settings/data_dir.h"
 
 #include <QCryptographicHash>
@@ -91,9 +92,18 @@ QFuture<void> keepThumbOfSaved(QImage picture, QString file, QString dir) {
     // The file's size and time are read here, right after its write: a later write to the same
     // file must not get this picture's copy.
     const QFileInfo source(file);
-    if (picture.width() <= thumbWidth || !source.isFile()) return QtFuture::makeReadyFuture();
+    if (!source.isFile()) return QtFuture::makeReadyFuture();
+    if (picture.width() <= thumbWidth) {
+        // A copy: the picture may share the saving buffer, which must be free for the next save.
+        FreshThumbs::instance().put(source,
+                                    picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        return QtFuture::makeReadyFuture();
+    }
     return QtConcurrent::run([picture = std::move(picture), source, dir = std::move(dir)] {
-        ThumbStore(dir).keep(reduceToThumb(picture), source);
+        const QImage reduced =
+            reduceToThumb(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        FreshThumbs::instance().put(source, reduced);
+        ThumbStore(dir).keep(reduced, source);
     });
 }
 

@@ -37,7 +37,8 @@ private:
 QImage reduceToThumb(const QImage& picture);
 
 // Keeps the gallery copy of a picture the program has just saved to `file`, on a worker thread,
-// so that its own captures never have to be read back from disk for the gallery.
+// so that its own captures never have to be read back from disk for the gallery: handed to the
+// gallery in memory (FreshThumbs) and, when reduced, kept on disk for later runs.
 // Done at once for a picture that needs no reduced copy.
 QFuture<void> keepThumbOfSaved(QImage picture, QString file,
                                QString dir = ThumbStore::defaultDir());

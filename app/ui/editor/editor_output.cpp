@@ -74,11 +74,11 @@ EditorOutput::EditorOutput(CaptureController& controller, std::shared_ptr<Editor
       dialogParent_(dialogParent),
       dialog_(askSavePath) {
     connect(&session, &EditorSession::changed, this, &EditorOutput::prepareForPicture);
-    prepareForPicture();
 }
 
-// A crop, or its undo or redo, changes the picture's size: the buffer for the new size is made
-// while the user still looks at the picture, not when they save it.
+// The buffer an output paints is made once the picture changes, while the user still edits,
+// not when they save it: a crop, or its undo or redo, makes one of the new size. A picture
+// only looked at (a screenshot just taken and saved) keeps no buffer.
 void EditorOutput::prepareForPicture() {
     if (!session_) return;
     const QSize size = session_->current().image.size();
@@ -135,10 +135,19 @@ bool EditorOutput::startOrQueue(Command command) {
 // The next command starts once the ending one has left its coroutine.
 void EditorOutput::ended() {
     busy_ = false;
-    if (queued_.empty())
+    if (queued_.empty()) {
+        giveBackBuffer();
         emit idle();
-    else
+    } else {
         QTimer::singleShot(0, this, &EditorOutput::runNext);
+    }
+}
+
+// The next output is most often after more editing, which makes the buffer again: until then its
+// 33 MB (a 4K picture) are given back.
+void EditorOutput::giveBackBuffer() {
+    releaseRgba();
+    preparedFor_ = QSize();
 }
 
 void EditorOutput::runNext() {

@@ -70,6 +70,7 @@ private:
     void adopt(const QString& path, quint64 step);
     void launchTintora();
     void prepareForPicture();
+    void giveBackBuffer();
 
     CaptureController& controller_;
     std::shared_ptr<EditorDoc> doc_;

@@ -87,6 +87,13 @@ QFuture<void> prepareRgba(QSize size) {
     });
 }
 
+void releaseRgba() {
+    Spare& s = spare();
+    const std::lock_guard hold(s.lock);
+    s.buffer.reset();
+    s.wanted = 0;
+}
+
 bool rgbaReady(QSize size) {
     Spare& s = spare();
     const std::lock_guard hold(s.lock);

@@ -27,6 +27,9 @@ RgbaPixels rgba(const Step& step);
 // will paint, so that its page faults are not paid while the user waits for a save or a copy.
 // The latest size asked for wins: an earlier warm-up that ends later is dropped.
 QFuture<void> prepareRgba(QSize size);
+// Lets go of the buffer kept for the next rgba(): it goes once its present holders let go of it,
+// and a warm-up under way is dropped.
+void releaseRgba();
 // Whether the next rgba() of a picture of this size paints a buffer already made and let go of.
 bool rgbaReady(QSize size);
 // The pixels read in place as an image, holding their buffer until the image's last copy is

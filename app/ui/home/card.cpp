@@ -44,8 +44,9 @@ private:
     Glyph icon_;
 };
 
-// A blurred dark rounded rectangle, drawn once per size.
-QImage shadowFor(QSize size) {
+// A blurred dark rounded rectangle, drawn once per size for all cards: both cards share a size,
+// and the page is built again after each capture.
+QImage drawShadow(QSize size) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -58,6 +59,12 @@ QImage shadowFor(QSize size) {
         p.drawRoundedRect(panel + QMarginsF(i, i, i, i), radius + i, radius + i);
     }
     return img;
+}
+
+QImage shadowFor(QSize size) {
+    static QImage last;
+    if (last.size() != size) last = drawShadow(size);
+    return last;
 }
 
 }  // namespace

@@ -30,6 +30,20 @@ using home::Choice;
 constexpr int sideBySideAbove = 760;  // logical pixels of page width
 const QColor recordRed = QColor::fromRgba(0xFFE53935);
 
+// The page's background picture covering `pixels`, cropped around its centre; null when the
+// picture is missing.
+const QImage& backgroundCovering(QSize pixels) {
+    static const QImage picture(QStringLiteral(":/assets/home_bg.jpg"));
+    static QImage scaled;
+    if (picture.isNull() || scaled.size() == pixels || pixels.isEmpty()) return scaled;
+    const QSize cover = picture.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    const QPoint corner((cover.width() - pixels.width()) / 2,
+                        (cover.height() - pixels.height()) / 2);
+    scaled = picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                 .copy(QRect(corner, pixels));
+    return scaled;
+}
+
 // Creates the folder with its parents, then opens it in the file manager.
 void openFolder(const QString& folder) {
     if (folder.isEmpty()) return;
@@ -42,8 +56,7 @@ void openFolder(const QString& folder) {
 HomePage::HomePage(CaptureController& c, QWidget* parent, MicLister listMics)
     : QWidget(parent),
       c_(c),
-      listMics_(listMics ? std::move(listMics) : MicLister([] { return listMicrophones(); })),
-      background_(QStringLiteral(":/assets/home_bg.jpg")) {
+      listMics_(listMics ? std::move(listMics) : MicLister([] { return listMicrophones(); })) {
     setObjectName(QStringLiteral("homePage"));
     setFocusPolicy(Qt::StrongFocus);
     auto* scroll = new QScrollArea(this);
@@ -249,24 +262,16 @@ void HomePage::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
 }
 
-// The background picture covers the page, dimmer in the light theme. It is scaled once per size,
-// since every tile that changes repaints the page behind it.
+// The background picture covers the page, dimmer in the light theme. It is decoded once for the
+// program and scaled once per size for all pages, since every tile that changes repaints the
+// page behind it and the page is built again after each capture.
 void HomePage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(event->rect(), AppTheme::current().pageBackground);
-    if (background_.isNull()) return;
-    const QSize pixels = size() * devicePixelRatio();
-    if (scaledBackground_.size() != pixels) {
-        const QSize cover = background_.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
-        const QImage scaled =
-            background_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QPoint corner((cover.width() - pixels.width()) / 2,
-                            (cover.height() - pixels.height()) / 2);
-        scaledBackground_ = scaled.copy(QRect(corner, pixels));
-        scaledBackground_.setDevicePixelRatio(devicePixelRatio());
-    }
+    const QImage& background = backgroundCovering(size() * devicePixelRatio());
+    if (background.isNull()) return;
     p.setOpacity(Accent::dark() ? 0.55 : 0.18);
-    p.drawImage(QPointF(0, 0), scaledBackground_);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), background);
 }
 
 }  // namespace velto

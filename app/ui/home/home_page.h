@@ -59,8 +59,6 @@ private:
     CaptureController& c_;
     MicLister listMics_;
     QStringList mics_;
-    QImage background_;
-    QImage scaledBackground_;  // background_ covering the page at its current size
     QBoxLayout* cards_ = nullptr;
     home::Card* imageCard_ = nullptr;
     home::Card* videoCard_ = nullptr;

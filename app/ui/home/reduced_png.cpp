@@ -23,26 +23,36 @@ constexpr png_uint_32 maxSide = 1u << 15;
 class Shrinker {
 public:
     Shrinker(int w, int h, int width)
-        : w_(w),
-          h_(h),
+        : h_(h),
           out_(width, std::max(1, int(int64_t(h) * width / w)), QImage::Format_RGB32),
-          sums_(size_t(width) * 4),
-          column_(size_t(w)) {
-        for (int x = 0; x < w; ++x) column_[size_t(x)] = int(int64_t(x) * width / w);
+          sums_(size_t(width) * 3),
+          starts_(size_t(width) + 1) {
+        // Reduced column x covers the source columns [starts_[x], starts_[x + 1]).
+        for (int x = 0; x <= width; ++x)
+            starts_[size_t(x)] = int((int64_t(x) * w + width - 1) / width);
     }
 
+    // Sums each reduced pixel's span of the row in registers: a running sum in memory per source
+    // pixel would chain every addition through a store.
     void addRow(const uint8_t* p) {
         const int target = int(int64_t(y_++) * out_.height() / h_);
         if (target != current_) {
             flush();
             current_ = target;
         }
-        for (int x = 0; x < w_; ++x, p += 3) {
-            uint32_t* s = &sums_[size_t(column_[size_t(x)]) * 4];
-            s[0] += p[0];
-            s[1] += p[1];
-            s[2] += p[2];
-            ++s[3];
+        ++rows_;
+        uint32_t* s = sums_.data();
+        for (size_t x = 0; x + 1 < starts_.size(); ++x, s += 3) {
+            uint32_t r = 0, g = 0, b = 0;
+            const uint8_t* end = p + size_t(starts_[x + 1]) * 3;
+            for (const uint8_t* q = p + size_t(starts_[x]) * 3; q < end; q += 3) {
+                r += q[0];
+                g += q[1];
+                b += q[2];
+            }
+            s[0] += r;
+            s[1] += g;
+            s[2] += b;
         }
     }
 
@@ -53,21 +63,24 @@ public:
 
 private:
     void flush() {
-        if (out_.isNull()) return;
+        if (out_.isNull() || rows_ == 0) return;
         auto* line = reinterpret_cast<QRgb*>(out_.scanLine(current_));
         for (int x = 0; x < out_.width(); ++x) {
-            const uint32_t* s = &sums_[size_t(x) * 4];
-            const uint32_t n = std::max<uint32_t>(1, s[3]);
+            const uint32_t* s = &sums_[size_t(x) * 3];
+            const uint32_t n = std::max<uint32_t>(
+                1, uint32_t(starts_[size_t(x) + 1] - starts_[size_t(x)]) * rows_);
             line[x] =
                 qRgb(int((s[0] + n / 2) / n), int((s[1] + n / 2) / n), int((s[2] + n / 2) / n));
         }
         std::fill(sums_.begin(), sums_.end(), 0);
+        rows_ = 0;
     }
 
-    int w_, h_, y_ = 0, current_ = 0;
+    int h_, y_ = 0, current_ = 0;
+    uint32_t rows_ = 0;  // source rows summed into the current reduced row
     QImage out_;
-    std::vector<uint32_t> sums_;  // per reduced pixel of the current reduced row: R,G,B,count
-    std::vector<int> column_;     // the reduced column of each source column
+    std::vector<uint32_t> sums_;  // per reduced pixel of the current reduced row: R,G,B
+    std::vector<int> starts_;
 };
 
 // Everything that outlives a decoding error lives here, outside the function that catches the
@@ -146,15 +159,16 @@ uint32_t bigEndian(const char* p) {
 
 struct RgbStream {
     uint32_t w = 0, h = 0;
-    std::vector<uint8_t> idat;
 };
 
-// The header and the joined image data of an 8-bit, non-interlaced RGB PNG; nothing for any
-// other kind or for a file whose chunks do not hold together.
-std::optional<RgbStream> rgbStream(const QByteArray& file) {
+// The header of an 8-bit, non-interlaced RGB PNG, its image data joined into `idat`; nothing for
+// any other kind or for a file whose chunks do not hold together.
+std::optional<RgbStream> rgbStream(const QByteArray& file, std::vector<uint8_t>& idat) {
     static const char signature[] = "\x89PNG\r\n\x1a\n";
     if (file.size() < 33 || std::memcmp(file.constData(), signature, 8) != 0) return std::nullopt;
     RgbStream s;
+    idat.clear();
+    idat.reserve(size_t(file.size()));
     for (qsizetype p = 8; p + 12 <= file.size();) {
         const uint32_t length = bigEndian(file.constData() + p);
         if (length > uint32_t(file.size() - p - 12)) return std::nullopt;
@@ -170,14 +184,15 @@ std::optional<RgbStream> rgbStream(const QByteArray& file) {
         } else if (std::memcmp(type, "tRNS", 4) == 0) {
             return std::nullopt;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            s.idat.insert(s.idat.end(), data, data + length);
+            // As bytes of the vector's own type: from char, the copy would go byte by byte.
+            const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+            idat.insert(idat.end(), bytes, bytes + length);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
         }
         p += 12 + qsizetype(length);
     }
-    if (s.w == 0 || s.h == 0 || s.w > maxSide || s.h > maxSide || s.idat.empty())
-        return std::nullopt;
+    if (s.w == 0 || s.h == 0 || s.w > maxSide || s.h > maxSide || idat.empty()) return std::nullopt;
     return s;
 }
 
@@ -186,29 +201,61 @@ uint8_t paeth(int a, int b, int c) {
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// Undoes one row's filter in place; false for an unknown filter. The first pixel has no left
-// neighbour, so each loop starts past it.
-bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes) {
-    constexpr size_t bpp = 3;
+// Adds `prior` to `row` byte by byte, eight bytes at a time: each byte's sum is kept from carrying
+// into the next one.
+void addUp(uint8_t* __restrict row, const uint8_t* __restrict prior, size_t bytes) {
+    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full, high = ~low7;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t r, p;
+        std::memcpy(&r, row + i, 8);
+        std::memcpy(&p, prior + i, 8);
+        r = ((r & low7) + (p & low7)) ^ ((r ^ p) & high);
+        std::memcpy(row + i, &r, 8);
+    }
+    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
+}
+
+// Undoes one row of 3-byte pixels' filter in place; false for an unknown filter. The left
+// neighbours (and the upper left ones) are carried from pixel to pixel in variables: read back
+// from the row, every byte would wait for the store of the byte three before it. The first pixel's
+// are zero, as the format has it.
+bool unfilter(uint8_t filter, uint8_t* __restrict row, const uint8_t* __restrict prior,
+              size_t bytes) {
+    uint8_t l0 = 0, l1 = 0, l2 = 0;
     switch (filter) {
         case 0:
             return true;
         case 1:
-            for (size_t i = bpp; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+            for (size_t i = 0; i + 2 < bytes; i += 3) {
+                row[i] = l0 = uint8_t(row[i] + l0);
+                row[i + 1] = l1 = uint8_t(row[i + 1] + l1);
+                row[i + 2] = l2 = uint8_t(row[i + 2] + l2);
+            }
             return true;
         case 2:
-            for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            addUp(row, prior, bytes);
             return true;
         case 3:
-            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prior[i] / 2);
-            for (size_t i = bpp; i < bytes; ++i)
-                row[i] = uint8_t(row[i] + (row[i - bpp] + prior[i]) / 2);
+            for (size_t i = 0; i + 2 < bytes; i += 3) {
+                row[i] = l0 = uint8_t(row[i] + (l0 + prior[i]) / 2);
+                row[i + 1] = l1 = uint8_t(row[i + 1] + (l1 + prior[i + 1]) / 2);
+                row[i + 2] = l2 = uint8_t(row[i + 2] + (l2 + prior[i + 2]) / 2);
+            }
             return true;
-        case 4:
-            for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + prior[i]);
-            for (size_t i = bpp; i < bytes; ++i)
-                row[i] = uint8_t(row[i] + paeth(row[i - bpp], prior[i], prior[i - bpp]));
+        case 4: {
+            uint8_t c0 = 0, c1 = 0, c2 = 0;
+            for (size_t i = 0; i + 2 < bytes; i += 3) {
+                const uint8_t u0 = prior[i], u1 = prior[i + 1], u2 = prior[i + 2];
+                row[i] = l0 = uint8_t(row[i] + paeth(l0, u0, c0));
+                row[i + 1] = l1 = uint8_t(row[i + 1] + paeth(l1, u1, c1));
+                row[i + 2] = l2 = uint8_t(row[i + 2] + paeth(l2, u2, c2));
+                c0 = u0;
+                c1 = u1;
+                c2 = u2;
+            }
             return true;
+        }
         default:
             return false;
     }
@@ -218,23 +265,25 @@ struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// Kept per worker thread: a fresh 25 MB buffer for every picture would cost more in page faults
-// than the inflating itself.
+// Kept per worker thread: fresh buffers for every picture (25 MB inflated, a few MB of file and
+// joined data) would cost more in page faults than the inflating itself.
 thread_local std::vector<uint8_t> rawBuffer;
+thread_local std::vector<uint8_t> idatBuffer;
+thread_local QByteArray fileBuffer;
 thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor;
 
 // The picture reduced, a null image when its data is damaged, nothing when it is not of the kind.
 std::optional<QImage> readReducedRgb(const QByteArray& file, int width) {
-    std::optional<RgbStream> s = rgbStream(file);
+    std::optional<RgbStream> s = rgbStream(file, idatBuffer);
     if (!s || int(s->w) <= width) return std::nullopt;
     const size_t stride = size_t(s->w) * 3 + 1;
     const size_t raw = stride * s->h;
     if (raw > maxRawBytes) return std::nullopt;
-    if (raw > s->idat.size() * maxInflateRatio) return QImage();
+    if (raw > idatBuffer.size() * maxInflateRatio) return QImage();
     if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
     if (!decompressor) return std::nullopt;
     if (rawBuffer.size() < raw) rawBuffer.resize(raw);
-    if (libdeflate_zlib_decompress(decompressor.get(), s->idat.data(), s->idat.size(),
+    if (libdeflate_zlib_decompress(decompressor.get(), idatBuffer.data(), idatBuffer.size(),
                                    rawBuffer.data(), raw, nullptr) != LIBDEFLATE_SUCCESS)
         return QImage();
     Shrinker shrink(int(s->w), int(s->h), width);
@@ -258,7 +307,11 @@ std::optional<QImage> readReducedPng(const QString& path, int width) {
         if (start.size() != 8 ||
             png_sig_cmp(reinterpret_cast<png_const_bytep>(start.constData()), 0, 8) != 0)
             return std::nullopt;
-        if (std::optional<QImage> rgb = readReducedRgb(whole.readAll(), width)) return rgb;
+        // Into the worker's buffer, which keeps its pages from one picture to the next.
+        fileBuffer.resize(qsizetype(whole.size()));
+        const qint64 read = whole.read(fileBuffer.data(), fileBuffer.size());
+        fileBuffer.resize(qsizetype(std::max<qint64>(read, 0)));
+        if (std::optional<QImage> rgb = readReducedRgb(fileBuffer, width)) return rgb;
     }
     Reading r;
     r.file.setFileName(path);

@@ -49,6 +49,7 @@ Thumb::~Thumb() {
 void Thumb::onReady(const QString& file) {
     if (file != capture_.file() || picture_) return;
     picture_ = ThumbCache::instance().find(capture_);
+    face_ = QImage();
     update();
 }
 
@@ -95,11 +96,11 @@ void Thumb::paintEvent(QPaintEvent*) {
 void Thumb::paintPicture(QPainter& p, const QRectF& tile) const {
     p.fillRect(tile, Accent::tile());
     if (picture_ && picture_->kind == ThumbPicture::Kind::picture) {
-        const QImage& img = picture_->image;
-        const double s = std::max(tile.width() / img.width(), tile.height() / img.height());
-        QRectF target(0, 0, img.width() * s, img.height() * s);
-        target.moveCenter(tile.center());
-        p.drawImage(target, img);
+        const QImage& face = faceFor(rect().size() - QSize(2 * growRoom_, 2 * growRoom_));
+        if (scale_ == 1.0)
+            p.drawImage(tile.topLeft(), face);
+        else
+            p.drawImage(tile, face);
     } else if (picture_) {
         const Glyph icon =
             picture_->kind == ThumbPicture::Kind::broken ? Glyph::brokenPicture : Glyph::film;
@@ -115,6 +116,31 @@ void Thumb::paintPicture(QPainter& p, const QRectF& tile) const {
     p.setBrush(QColor(0, 0, 0, 153));
     p.drawEllipse(badge);
     paintGlyph(p, Glyph::play, badge.adjusted(10, 10, -10, -10), Qt::white);
+}
+
+// Scaled once per tile size rather than at every paint, and kept with the picture for the next
+// page: a smooth scaling of the whole picture through the rounded clip is the costliest part of a
+// tile's paint, and the page repaints tiles often (pictures arriving, scrolling, the pointer
+// growing a neighbour) and is built again after each capture.
+const QImage& Thumb::faceFor(QSize tile) const {
+    const qreal ratio = devicePixelRatio();
+    const QSize pixels = tile * ratio;
+    if (face_.size() == pixels || pixels.isEmpty()) return face_;
+    ThumbCache& cache = ThumbCache::instance();
+    if (QImage kept = cache.face(capture_); kept.size() == pixels) {
+        face_ = std::move(kept);
+        face_.setDevicePixelRatio(ratio);
+        return face_;
+    }
+    const QImage& img = picture_->image;
+    const QSize cover = img.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    const QImage scaled = img.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    face_ = scaled.copy(
+        QRect(QPoint((cover.width() - pixels.width()) / 2, (cover.height() - pixels.height()) / 2),
+              pixels));
+    face_.setDevicePixelRatio(ratio);
+    cache.keepFace(capture_, face_);
+    return face_;
 }
 
 void Thumb::paintCaption(QPainter& p, const QRectF& tile) const {

@@ -50,11 +50,15 @@ private:
     void onReady(const QString& file);
     void paintPicture(QPainter& p, const QRectF& tile) const;
     void paintCaption(QPainter& p, const QRectF& tile) const;
+    // The picture covering a tile of this size (view units) at scale 1, cropped around its
+    // centre, in device pixels.
+    const QImage& faceFor(QSize tile) const;
     void openMenu(QPoint global);
 
     Capture capture_;
     std::function<void()> open_;
     std::optional<ThumbPicture> picture_;
+    mutable QImage face_;  // see faceFor
     int growRoom_ = 0;
     bool inMenu_ = false;
     bool retired_ = false;

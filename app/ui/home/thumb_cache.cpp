@@ -1,5 +1,7 @@
 #include "thumb_cache.h"
 
+#include "services/fresh_thumbs.h"
+
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,6 +39,13 @@ ThumbCache::Key ThumbCache::keyOf(const Capture& capture) {
 std::optional<ThumbPicture> ThumbCache::find(const Capture& capture) {
     const Key key = keyOf(capture);
     if (auto it = pictures_.constFind(key); it != pictures_.constEnd()) return *it;
+    // Just saved by the program: the saved pixels, not the file read back.
+    if (std::optional<QImage> fresh =
+            FreshThumbs::instance().take(capture.file(), capture.modified())) {
+        ThumbPicture picture{ThumbPicture::Kind::picture, std::move(*fresh)};
+        store(key, picture);
+        return picture;
+    }
     if (auto it = pending_.find(key); it != pending_.end()) {
         ++*it;
         return std::nullopt;
@@ -97,13 +106,25 @@ void ThumbCache::startWaiting() {
 void ThumbCache::store(const Key& key, ThumbPicture picture) {
     if (!pictures_.contains(key)) order_.push_back(key);
     pictures_.insert(key, std::move(picture));
+    faces_.remove(key);
     while (pictures_.size() > kept) {
+        faces_.remove(order_.front());
         pictures_.remove(order_.front());
         order_.pop_front();
     }
 }
 
+QImage ThumbCache::face(const Capture& capture) const {
+    return faces_.value(keyOf(capture));
+}
+
+void ThumbCache::keepFace(const Capture& capture, QImage face) {
+    const Key key = keyOf(capture);
+    if (pictures_.contains(key)) faces_.insert(key, std::move(face));
+}
+
 void ThumbCache::clear() {
+    faces_.clear();
     pictures_.clear();
     order_.clear();
 }

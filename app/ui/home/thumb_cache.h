@@ -36,6 +36,11 @@ public:
     void forget(const Capture& capture);
     void clear();
 
+    // A tile's picture scaled to its size, kept with the picture so that a page built again
+    // shows it without scaling it again; null when none was kept.
+    QImage face(const Capture& capture) const;
+    void keepFace(const Capture& capture, QImage face);
+
 signals:
     void ready(const QString& file);
 
@@ -54,8 +59,9 @@ private:
 
     QThreadPool pool_;
     QHash<Key, ThumbPicture> pictures_;
-    std::list<Key> order_;     // oldest first
-    QHash<Key, int> pending_;  // asked for, not read yet: how many tiles wait for it
+    QHash<Key, QImage> faces_;  // of pictures in pictures_
+    std::list<Key> order_;      // oldest first
+    QHash<Key, int> pending_;   // asked for, not read yet: how many tiles wait for it
     // Asked for and not started yet, next first: those of tiles in view, then the others.
     std::deque<Capture> urgent_, waiting_;
     int reading_ = 0;

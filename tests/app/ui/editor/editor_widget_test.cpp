@@ -257,6 +257,28 @@ TEST_F(EditorTest, TheSaveBufferFollowsCropUndoAndRedo) {
     EXPECT_TRUE(rgbaReady(cropped));
 }
 
+// A picture only looked at keeps no save buffer; the first change makes it, and it is given back
+// once a save is over, to be made again by the next change.
+TEST_F(EditorTest, TheSaveBufferLivesFromAChangeToTheEndOfTheSave) {
+    const QSize whole(400, 300);
+    releaseRgba();
+    open();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(rgbaReady(whole)) << "made on opening";
+    drag({100, 100}, {200, 150});
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(rgbaReady(whole));
+    answer = SaveChoice{dir.filePath("shot"), false};
+    keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    settle();
+    ASSERT_EQ(toasts.back().message, QStringLiteral("Image saved"));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(rgbaReady(whole)) << "kept after the save";
+    drag({100, 200}, {200, 250});
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(rgbaReady(whole));
+}
+
 // A held key repeats: only Undo and Redo act on the repeats.
 TEST_F(EditorTest, HeldSaveOpensOneDialog) {
     open();

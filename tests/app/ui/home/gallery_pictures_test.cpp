@@ -2,6 +2,7 @@
 #include "services/capture_item.h"
 #include "services/thumb_store.h"
 #include "ui/home/reduced_png.h"
+#include "ui/home/thumb.h"
 #include "ui/home/thumb_cache.h"
 #include "ui/home/thumb_picture.h"
 
@@ -12,6 +13,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace velto {
 namespace {
@@ -67,6 +72,51 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReducedPng,
                                            PngCase{"palette", QImage::Format_Indexed8, 12},
                                            PngCase{"grey", QImage::Format_Grayscale8, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An 8-bit RGB PNG of `image` whose rows all carry one filter (PNG_FILTER_NONE ... _PAETH).
+bool writeFiltered(const QImage& image, const QString& file, int filter) {
+    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.toLocal8Bit().constData(), "wb"),
+                                              &std::fclose);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!out || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, out.get());
+    png_set_filter(png, 0, filter);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < rgb.height(); ++y) png_write_row(png, rgb.constScanLine(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Each row filter of the format is undone exactly: a noisy picture written with any one of them
+// comes out reduced to the very pixels of the same picture written unfiltered.
+TEST(ReducedPngFilters, EveryFilterIsUndoneExactly) {
+    QTemporaryDir dir;
+    QImage noisy = ramps({1203, 601});
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y,
+                           noisy.pixel(x, y) ^ ((x * 7919u + y * 104729u) % 251u * 0x010305u));
+    const QString plain = dir.filePath("none.png");
+    ASSERT_TRUE(writeFiltered(noisy, plain, PNG_FILTER_NONE));
+    const std::optional<QImage> expected = home::readReducedPng(plain, thumbWidth);
+    ASSERT_TRUE(expected && !expected->isNull());
+    for (const int filter : {PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH}) {
+        const QString file = dir.filePath(QStringLiteral("%1.png").arg(filter));
+        ASSERT_TRUE(writeFiltered(noisy, file, filter));
+        const std::optional<QImage> reduced = home::readReducedPng(file, thumbWidth);
+        ASSERT_TRUE(reduced) << filter;
+        EXPECT_EQ(*reduced, *expected) << "filter flag " << filter;
+    }
+}
 
 TEST(ReducedPngOther, OtherFilesAreLeftToTheGeneralReaderAndBrokenOnesAreNull) {
     QTemporaryDir dir;
@@ -184,6 +234,36 @@ TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
     EXPECT_TRUE(cache.find(captures[4]));
     EXPECT_FALSE(cache.find(captures[3])) << "asked for again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cache.find(captures[3]).has_value(); }, 5000));
+}
+
+// A capture saved over gets its tile from the pixels that were saved, at once and without its
+// file or a kept copy being read; the same file changed later is read again. Both for a picture
+// that is reduced and for one small enough to be shown as it is.
+TEST(ThumbCacheTest, SavedPictureReachesItsTileFromMemory) {
+    for (const QSize size : {QSize(1600, 900), QSize(320, 180)}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("capture.png"), cache = dir.filePath("cache");
+        QImage onDisk(size, QImage::Format_RGB32);
+        onDisk.fill(Qt::darkCyan);
+        ASSERT_TRUE(onDisk.save(file, "PNG"));
+        QImage saved(size, QImage::Format_RGBA8888_Premultiplied);
+        saved.fill(Qt::darkMagenta);  // tells the saved pixels from the file
+        keepThumbOfSaved(saved, file, cache).waitForFinished();
+        QDir(cache).removeRecursively();
+
+        const Capture capture(file, QFileInfo(file).lastModified());
+        const home::Thumb tile(
+            capture, [] {}, nullptr);
+        ASSERT_TRUE(tile.picture()) << size.width() << " px: shown at once";
+        const QImage& shown = tile.picture()->image;
+        EXPECT_EQ(shown.width(), std::min(size.width(), thumbWidth));
+        EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2),
+                  QColor(Qt::darkMagenta).rgb());
+
+        const Capture changed(file, capture.modified().addSecs(5));
+        EXPECT_FALSE(home::ThumbCache::instance().find(changed)) << "read from the file";
+        home::ThumbCache::instance().forget(changed);
+    }
 }
 
 }  // namespace
