@@ -107,9 +107,12 @@ private:
         deadline_.stop();
         forget();
         disconnect(socket_, nullptr, this, nullptr);
-        // Into the kernel now: the socket goes with this connection.
+        // The socket outlives this connection until the answer is out: on Windows the pipe writes
+        // in the background, and a socket deleted before that takes the answer with it (the later
+        // start would report that nobody took its request).
+        socket_->setParent(&owner_);
+        connect(socket_, &QLocalSocket::disconnected, socket_, &QObject::deleteLater);
         socket_->write(acknowledgement);
-        socket_->flush();
         socket_->disconnectFromServer();
         const LaunchRequest request = *reader_.request();
         // The request may end this copy's event loop or its window; this connection is done.

@@ -43,11 +43,14 @@ fi
 
 source scripts/services.sh
 prefix=$(mktemp -d /tmp/velto-wine.XXXXXX)
+# Wine links the prefix's Pictures and Videos to the home folder: captures stay in the test's own.
+home=$(mktemp -d /tmp/velto-wine-home.XXXXXX)
+export HOME=$home
 cleanup() {
   # The prefix's wineserver first, so that nothing holds files in the prefix being removed.
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   stop_services
-  rm -rf "$prefix" "${XDG_RUNTIME_DIR:-/nonexistent-velto}"
+  rm -rf "$prefix" "$home" "${XDG_RUNTIME_DIR:-/nonexistent-velto}"
 }
 trap cleanup EXIT
 fresh_runtime_dir
@@ -66,7 +69,7 @@ code=$?
 if [ "$program" = 1 ]; then
   echo "The whole program under Wine:"
   bash tests/windows/program_test.sh "$root/build-windows/VELTO-CAPTURE-Installation.exe" \
-    "${VELTO_WINDOWS_SHOTS:-}" || code=1
+    "$build/ffmpeg_stand_in.exe" "${VELTO_WINDOWS_SHOTS:-}" || code=1
 fi
 set -e
 exit "$code"

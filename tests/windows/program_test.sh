@@ -3,14 +3,16 @@
 # folder in the Wine prefix of scripts/test-windows.sh (WINEPREFIX, DISPLAY and openbox set up
 # there), keys and the pointer through xdotool, the screen read through ImageMagick.
 #
-#   program_test.sh INSTALLER [SHOTS]   INSTALLER is VELTO-CAPTURE-Installation.exe: installed
-#                                       with /S, the program tested, then uninstalled. SHOTS, if
-#                                       given, receives screenshots (home, overlay, editor).
+#   program_test.sh INSTALLER STAND_IN [SHOTS]
+#     INSTALLER is VELTO-CAPTURE-Installation.exe: installed with /S, the program tested, then
+#     uninstalled. STAND_IN is the stand-in for ffmpeg.exe (tests/windows/ffmpeg_stand_in.cpp).
+#     SHOTS, if given, receives screenshots (home, overlay, editor, record bar).
 # VELTO_WINDOWS_LANG=fr or en starts the program in that language (else the system's).
 # Prints one line per check and exits with the number of failed checks (0: all passed).
 set -uo pipefail
 installer=$1
-shots=${2:-}
+stand_in=$2
+shots=${3:-}
 failed=0
 work=$(mktemp -d /tmp/velto-wine-program.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -50,6 +52,14 @@ listed_version() { wine reg query "$uninstall_key" /v DisplayVersion 2>/dev/null
 check "Apps & Features lists the program with its version" listed_version
 open_with() { wine reg query 'HKCU\Software\Classes\.png\OpenWithList\velto_capture.exe' >/dev/null 2>&1; }
 check "PNG pictures offer the program in Open with" open_with
+
+# The stand-in for ffmpeg.exe where the program looks for it, in place before the program starts
+# (it finds its encoder once).
+encoder="$folder/ffmpeg"
+mkdir -p "$encoder"
+cp "$stand_in" "$encoder/ffmpeg.exe"
+ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=30 -t 1 -c:v mpeg4 "$encoder/sample.mp4"
+ffmpeg -loglevel error -i "$encoder/sample.mp4" -frames:v 1 "$encoder/sample.jpg"
 
 # The answers of the command line reach the output before anything starts.
 version=$(wine "$exe" --version 2>/dev/null | tr -d '\r')
@@ -153,6 +163,45 @@ check "the second start opens no second window" \
   [ "$(xdotool search --onlyvisible --name '^VELTO CAPTURE$' | wc -l)" = 1 ]
 check "the window comes back after the whole-monitor capture" wait_for 20 back
 
+# A plain second start brings the running copy's window back to the front and ends with 0.
+xdotool windowminimize "$(main_window)" 2>/dev/null
+wait_for 10 sh -c '! xdotool search --onlyvisible --name "^VELTO CAPTURE\$" | grep -q .'
+wine "$exe" >/dev/null 2>&1
+second=$?
+check "a plain second start ends with 0 (it ended with $second)" [ "$second" = 0 ]
+check "a plain second start brings the window back with the keyboard" wait_for 20 focused
+
+# Recording, with the stand-in encoder: Ctrl+Shift+E, an area
+# dragged and Enter give the record bar; a second start with --record stops the recording (the
+# bar does not take the keyboard, and Wine delivers hotkeys only to a focused window).
+videos="$user_dir/Videos/Captures VELTO"
+xdotool windowactivate "$(main_window)" 2>/dev/null
+wait_for 20 focused
+xdotool key --clearmodifiers ctrl+shift+e
+check "Ctrl+Shift+E covers the monitor to choose the recorded area" wait_for 20 covered
+sleep 1
+xdotool mousemove 400 200 mousedown 1 mousemove 700 400 mousemove 1000 600 mouseup 1
+sleep 1
+xdotool key Return
+bar() { read -r _ _ w h < <(geometry "$(main_window)") && [ "$w" = 300 ] && [ "$h" = 56 ]; }
+check "the record bar appears while the area is recorded" wait_for 30 bar
+# After the countdown the encoder starts: a stop before would cancel the recording instead.
+encoding() { grep -qE 'gdigrab|ddagrab' "$encoder/calls.txt"; }
+check "the encoder starts after the countdown" wait_for 30 encoding
+sleep 2
+shot record-bar
+wine "$exe" --record >/dev/null 2>&1
+mp4() { ls "$videos"/*.mp4 2>/dev/null | head -n1; }
+check "stopping gives an MP4 in Videos\\Captures VELTO" wait_for 60 mp4
+check "the window comes back after the recording" wait_for 20 back
+recording=$(grep -E 'gdigrab|ddagrab' "$encoder/calls.txt" | head -n1 | tr '\t' ' ')
+echo "  encoder: $recording"
+profile() {
+  [[ "$recording" == *"-framerate 30"* || "$recording" == *"framerate=30"* ]] &&
+    [[ "$recording" =~ -c:v\ (h264_mf|mpeg4) ]] && [[ "$recording" == *.mp4 ]]
+}
+check "the encoder is started with the Windows profile's arguments" profile
+
 # Closing the window ends the program with 0.
 xdotool windowactivate "$(main_window)" 2>/dev/null
 wait_for 20 focused
@@ -181,6 +230,8 @@ check "the captures and the settings stay" kept
 if ((failed)); then
   echo "--- the program's output"
   cat "$work/out.txt"
+  echo "--- its diagnostics"
+  cat "$(dirname "$settings")/diagnostics.log" 2>/dev/null
 fi
 echo "$failed check(s) failed"
 exit "$failed"

@@ -20,9 +20,20 @@ QWidget* makeToast(QWidget& host, const QString& message) {
     auto* toast = new QFrame(&host);
     toast->setObjectName(QStringLiteral("toast"));
     toast->setFixedWidth(ToastStrip::width);
-    toast->setStyleSheet(QStringLiteral("#toast { background: %1; border-radius: 8px; }"
-                                        "#toast QLabel { color: %2; }")
-                             .arg(Accent::text().name(), Accent::panel().name()));
+    // The buttons are drawn here too: the platform's own push button is a light box that
+    // stands out of the dark toast.
+    const QColor ink = Accent::panel();
+    toast->setStyleSheet(
+        QStringLiteral("#toast { background: %1; border-radius: 8px; }"
+                       "#toast QLabel { color: %2; }"
+                       "#toastAction { color: %2; background: transparent; border: 1px solid %3;"
+                       " border-radius: 6px; padding: 4px 12px; font-weight: 600; }"
+                       "#toastAction:hover { background: %4; }"
+                       "#toastDismiss { color: %2; background: transparent; border: none;"
+                       " border-radius: 6px; padding: 4px 6px; }"
+                       "#toastDismiss:hover { background: %4; }")
+            .arg(Accent::text().name(), ink.name(), withAlpha(ink, 0.45).name(QColor::HexArgb),
+                 withAlpha(ink, 0.14).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(toast);
     row->setContentsMargins(16, 10, 8, 10);
     auto* text = new QLabel(message, toast);
