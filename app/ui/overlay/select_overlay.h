@@ -73,6 +73,7 @@ protected:
 private:
     void buildModeBar();
     void buildConfirmBar();
+    void preselectWhole();
     void relayout();
     void sync();
     void syncBars();
@@ -94,6 +95,8 @@ private:
     double pictureWidth_;
     QPointF shotCursor_;
     std::vector<QRectF> windows_;
+    bool windowsListed_ = true;
+    bool wholeWanted_ = false;
     bool video_;
 
     ShotMode mode_;
