@@ -9,16 +9,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$root/${1:-build}" && pwd)
 test_program=$build/tests/host_wayland_session_test
 cast_program=$build/tests/host_wayland_cast_test
-for p in "$test_program" "$cast_program"; do
+fake_portal=$build/tests/host_wayland_fake_portal
+for p in "$test_program" "$cast_program" "$fake_portal" "$build/host/velto_capture"; do
   [ -x "$p" ] || { echo "build $p first" >&2; exit 1; }
 done
 
 dir=$(mktemp -d /tmp/velto-wayland.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
-mkdir -m 700 "$dir/run" "$dir/run-cast"
+mkdir -m 700 "$dir/run" "$dir/run-cast" "$dir/run-program"
 # The session's user may not reach the checkout (a clone under /root): it gets copies.
-cp "$test_program" "$cast_program" "$root/tests/host/wayland/sway_session.sh" \
-  "$root/tests/host/wayland/cast_session.sh" "$dir/"
+cp "$test_program" "$cast_program" "$fake_portal" "$build/host/velto_capture" \
+  "$root/tests/host/wayland/sway_session.sh" "$root/tests/host/wayland/cast_session.sh" \
+  "$root/tests/host/wayland/cast_program.sh" "$dir/"
 drop=()
 if [ "$(id -u)" -eq 0 ]; then
   uid=$(id -u nobody) gid=$(id -g nobody)
@@ -37,3 +39,9 @@ timeout --kill-after=10 180 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bi
 timeout --kill-after=10 120 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin \
   HOME="$dir" XDG_RUNTIME_DIR="$dir/run-cast" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
   dbus-run-session -- bash "$dir/cast_session.sh" "$dir/$(basename "$cast_program")"
+
+# The whole program recording through the screen cast, in a session of its own.
+timeout --kill-after=10 180 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin \
+  HOME="$dir" XDG_RUNTIME_DIR="$dir/run-program" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
+  dbus-run-session -- bash "$dir/cast_session.sh" \
+  bash "$dir/cast_program.sh" "$dir/velto_capture" "$dir/$(basename "$fake_portal")"

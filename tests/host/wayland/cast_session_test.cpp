@@ -18,11 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace velto::host {
 namespace {
@@ -30,22 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kName = QStringLiteral("org.velto.TestScreenCast");
-
-// What the portal hands out: a connection to the user's PipeWire daemon.
-int pipewireConnection() {
-    const QByteArray path = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
-                                .filePath(QStringLiteral("pipewire-0"))
-                                .toLocal8Bit();
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 QStringList rawInput(const CastOutput& out) {
     return {"-hide_banner", "-y",   "-f",          "rawvideo",
@@ -77,7 +57,7 @@ bool near(QRgb pixel, int r, int g, int b) {
 TEST(CastSession, TheRecordedAreaReachesEachEncoderWholeAndInTime) {
     const uint node = qEnvironmentVariable("VELTO_CAST_NODE").toUInt();
     ASSERT_GT(node, 0u) << "VELTO_CAST_NODE names the test picture's PipeWire node";
-    const int remote = pipewireConnection();
+    const int remote = FakeScreenCastPortal::pipewireConnection();
     ASSERT_GE(remote, 0);
     FakeScreenCastPortal portal;
     portal.remote = QDBusUnixFileDescriptor(remote);

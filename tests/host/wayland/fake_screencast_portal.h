@@ -12,10 +12,16 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QPoint>
 #include <QSize>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <vector>
 
 namespace velto::host {
@@ -67,6 +73,23 @@ public:
     bool closesSession() {
         return QTest::qWaitFor([this] { return !members.empty() && members.back() == "Close"; },
                                5000);
+    }
+
+    // What a desktop's portal hands out: a connection to the user's PipeWire daemon; -1 when
+    // there is none.
+    static int pipewireConnection() {
+        const QByteArray path = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                                    .filePath(QStringLiteral("pipewire-0"))
+                                    .toLocal8Bit();
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
     }
 
     static PortalStream stream(uint node, QPoint position, QSize size) {
