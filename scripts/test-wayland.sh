@@ -40,8 +40,9 @@ timeout --kill-after=10 120 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bi
   HOME="$dir" XDG_RUNTIME_DIR="$dir/run-cast" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
   dbus-run-session -- bash "$dir/cast_session.sh" "$dir/$(basename "$cast_program")"
 
-# The whole program recording through the screen cast, in a session of its own.
+# The whole program recording through the screen cast, in a session of its own; it puts its window
+# on the X server by itself.
 timeout --kill-after=10 180 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin \
-  HOME="$dir" XDG_RUNTIME_DIR="$dir/run-program" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
+  HOME="$dir" XDG_RUNTIME_DIR="$dir/run-program" LANG=C.UTF-8 \
   dbus-run-session -- bash "$dir/cast_session.sh" \
   bash "$dir/cast_program.sh" "$dir/velto_capture" "$dir/$(basename "$fake_portal")"

@@ -24,6 +24,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace velto::host {
 namespace {
@@ -227,6 +228,13 @@ std::unique_ptr<Platform> createWaylandPlatform(std::unique_ptr<Platform> x11,
                                                 std::unique_ptr<ScreenCast> cast) {
     return std::make_unique<WaylandPlatform>(std::move(x11), std::move(outputs),
                                              std::move(shortcuts), std::move(cast));
+}
+
+// With the toolkit's Wayland plugin installed, a Wayland session would otherwise give the window
+// to the compositor directly, out of the X11 backend's reach.
+void preparePlatform() {
+    const std::string platform = windowPlatform([](const char* name) { return std::getenv(name); });
+    if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
 }
 
 std::unique_ptr<Platform> createPlatform(HostWindow& window) {
