@@ -2,7 +2,8 @@
 # The whole program recording on Wayland through the desktop's screen cast, inside the session
 # cast_session.sh starts (PipeWire, its session manager, GStreamer's colour bars as VELTO_CAST_NODE):
 # the program's window on an X server (as on XWayland), the desktop's portal played by
-# host_wayland_fake_portal. The recording must be an MP4 showing the colour bars.
+# host_wayland_fake_portal, the computer's sound from a PulseAudio server. The recording must be an
+# MP4 showing the colour bars, with its sound track.
 # Usage: cast_program.sh VELTO_CAPTURE FAKE_PORTAL
 set -euo pipefail
 program=$1 portal=$2
@@ -42,9 +43,16 @@ has_portal() {
 }
 wait_for 20 has_portal || { echo "the test portal did not start" >&2; exit 1; }
 
+pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+  --load="module-native-protocol-unix auth-anonymous=1" \
+  --load="module-null-sink sink_name=vsink" >"$XDG_RUNTIME_DIR/pulse.log" 2>&1 &
+pids+=($!)
+wait_for 20 pactl info || { echo "PulseAudio did not start" >&2; exit 1; }
+pactl set-default-sink vsink
+
 export HOME=$XDG_RUNTIME_DIR/home APPDATA=$XDG_RUNTIME_DIR/home/data
 mkdir -p "$APPDATA/VELTO CAPTURE" "$HOME/Videos"
-echo '{"lang":"en","videoFull":true,"sysAudio":false,"mic":false}' \
+echo '{"lang":"en","videoFull":true,"sysAudio":true,"mic":false}' \
   >"$APPDATA/VELTO CAPTURE/settings.json"
 "$program" >"$XDG_RUNTIME_DIR/program.log" 2>&1 &
 pids+=($!)
@@ -63,6 +71,8 @@ video=$(find "$HOME" -name '*.mp4' -not -path '*/rec*' | head -1)
 
 size=$(ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0:s=x "$video")
 [ "$size" = 640x480 ] || { echo "the video is $size, not 640x480" >&2; exit 1; }
+sound=$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$video")
+[ "$sound" = aac ] || { echo "no sound track: '$sound'" >&2; exit 1; }
 ffmpeg -v error -y -ss 1 -i "$video" -frames:v 1 "$XDG_RUNTIME_DIR/frame.ppm"
 # The second of the seven bars (yellow) and the third (cyan), halfway down the bars.
 pixel() { ffmpeg -v error -i "$XDG_RUNTIME_DIR/frame.ppm" -vf "crop=1:1:$1:$2" -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs; }
@@ -75,4 +85,6 @@ is_near() {  # is_near "R G B" R G B
 yellow=$(pixel 137 150) cyan=$(pixel 228 150)
 is_near "$yellow" 255 255 0 || { echo "yellow bar is $yellow" >&2; exit 1; }
 is_near "$cyan" 0 255 255 || { echo "cyan bar is $cyan" >&2; exit 1; }
-echo "whole-program recording through the screen cast: $video, $size, bars $yellow / $cyan: 1 passed, 0 failed"
+echo "whole-program recording through the screen cast: $video, $size with $sound sound," \
+  "bars $yellow / $cyan"
+echo "1 passed, 0 failed"
