@@ -128,7 +128,9 @@ QCoro::Task<> Recorder::start(Monitor monitor, int x, int y, int w, int h) {
     if (options_.profile->hasOutputInput())
         outputIndex_ = co_await hostOutputIndex(monitor_.topLeft());
     if (gate_.interrupted()) co_return;
-    // Before the countdown: a desktop may ask the user first which screen to share.
+    // Before the countdown: a desktop may ask the user first which screen to share, and the
+    // countdown's first step shows meanwhile.
+    emit changed();
     frames_ = co_await hostCastStart(area_, monitor_);
     if (gate_.interrupted()) co_return;
     if (frames_.kind == ScreenFrames::Kind::refused) {

@@ -173,7 +173,8 @@ TEST_F(RecorderFlows, CountdownCountsDownThenRecords) {
         if (rec->state() == RecState::countdown) counts.push_back(rec->count());
     });
     startRecording();
-    EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
+    // 3 first while the host is asked where the pictures come from.
+    EXPECT_EQ(counts, (std::vector<int>{3, 3, 2, 1}));
     EXPECT_EQ(host.methods(), QStringList({"castStart", "loopbackStart"}))
         << "no output index on Linux";
     EXPECT_EQ(*host.calls[1].argument.asMap()->at("path").asString(), workDir() + "/sys.wav");
