@@ -1,5 +1,7 @@
 #include "native.h"
 
+#include <limits>
+
 namespace velto {
 namespace {
 
@@ -155,6 +157,52 @@ QCoro::Task<> Native::loopbackStop() {
 
 QCoro::Task<int> Native::outputIndex(int x, int y) {
     return integerReply(QStringLiteral("outputIndex"), Map{{"x", x}, {"y", y}});
+}
+
+namespace {
+
+// A positive integer of the map at key, else 0.
+int64_t positiveField(const Map& m, const char* key) {
+    const auto it = m.find(QString::fromLatin1(key));
+    if (it == m.end()) return 0;
+    const std::optional<int64_t> v = it->second.asInteger();
+    return v && *v > 0 && *v <= std::numeric_limits<int>::max() ? *v : 0;
+}
+
+ScreenFrames screenFramesOf(const Value& reply) {
+    if (reply.isNull()) return {};
+    const ScreenFrames refused{ScreenFrames::Kind::refused, {}, 0, 0};
+    const Map* m = reply.asMap();
+    if (!m) return refused;
+    const auto path = m->find(QStringLiteral("path"));
+    const int64_t w = positiveField(*m, "w");
+    const int64_t h = positiveField(*m, "h");
+    if (path == m->end() || !path->second.asString() || path->second.asString()->isEmpty() ||
+        w == 0 || h == 0)
+        return refused;
+    return {ScreenFrames::Kind::piped, *path->second.asString(), int(w), int(h)};
+}
+
+QCoro::Task<ScreenFrames> castReply(Value argument) {
+    const Value reply = co_await Native::call(QStringLiteral("castStart"), std::move(argument));
+    co_return screenFramesOf(reply);
+}
+
+}  // namespace
+
+QCoro::Task<ScreenFrames> Native::castStart(QRect area, QRect monitor) {
+    return castReply(Map{{"x", area.x()},
+                         {"y", area.y()},
+                         {"w", area.width()},
+                         {"h", area.height()},
+                         {"mx", monitor.x()},
+                         {"my", monitor.y()},
+                         {"mw", monitor.width()},
+                         {"mh", monitor.height()}});
+}
+
+QCoro::Task<> Native::castStop() {
+    return callVoid(QStringLiteral("castStop"));
 }
 
 namespace {

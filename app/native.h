@@ -7,6 +7,7 @@
 #include "services/shot.h"
 
 #include <QCoroTask>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,19 @@ namespace velto {
 class NativeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Where a recording's pictures come from, as the host answers before a recording.
+struct ScreenFrames {
+    enum class Kind {
+        grabbed,  // the encoder grabs the screen itself
+        piped,    // raw pictures ("bgr0", w × h, 30 a second) are read from the pipe at `path`
+        refused,  // the system refused or failed to hand out the screen
+    };
+    Kind kind = Kind::grabbed;
+    QString path;
+    int w = 0;
+    int h = 0;
 };
 
 // The app's half of the native channel: the only code that names a channel method.
@@ -52,6 +66,9 @@ public:
     static QCoro::Task<> loopbackPause(bool paused);
     static QCoro::Task<> loopbackStop();
     static QCoro::Task<int> outputIndex(int x, int y);
+    // Before recording the area (x, y, w, h) of the monitor (mx, my, mw, mh), desktop pixels.
+    static QCoro::Task<ScreenFrames> castStart(QRect area, QRect monitor);
+    static QCoro::Task<> castStop();
 
     // Install the handler of calls from the host, each call answered with success and null:
     // "hotkey" ids reach the first callback, and the requests of a start of the program

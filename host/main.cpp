@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     velto::host::win32::enterProcess();
 #endif
 
+    velto::host::preparePlatform();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELTO CAPTURE"));
     QApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));

@@ -44,6 +44,9 @@ struct ScreenGrab {
     // Four values per visible window (left, top, right, bottom relative to the monitor, right and
     // bottom exclusive), front to back.
     std::vector<int32_t> windows;
+    // False where the system tells no program where the windows are (Wayland): `windows` then
+    // holds the whole monitor alone.
+    bool windowsListed = true;
 };
 
 // w × h pixels of 4 bytes, rows from the top; B G R A unless rgba. The dispatch has checked that
@@ -66,6 +69,16 @@ struct HotkeyBinding {
 struct UserFolders {
     std::string pictures;
     std::string videos;
+};
+
+// Where a recording's pictures come from. `needed` false: the encoder grabs the screen itself.
+// Otherwise `path` names a pipe giving w × h raw pictures (B G R and a fourth byte), 30 a second;
+// an empty path tells that the system refused or failed to hand out the screen.
+struct CastAnswer {
+    bool needed = false;
+    std::string path;
+    int32_t w = 0;
+    int32_t h = 0;
 };
 
 class Platform {
@@ -118,6 +131,17 @@ public:
     virtual void soundPause(bool paused) = 0;
     // `done` once the recording has ended and its file is complete.
     virtual void soundStop(std::function<void()> done) = 0;
+
+    // Before a recording of `area` on `monitor` (desktop pixels, positive sizes): whether the
+    // system hands the screen's pictures over itself, and where. `done` once, with the answer.
+    virtual void castStart(const DesktopRect& area, const DesktopRect& monitor,
+                           Done<CastAnswer> done) {
+        (void)area;
+        (void)monitor;
+        done({});
+    }
+    // After the recording: the pictures end.
+    virtual void castStop() {}
 };
 
 }  // namespace velto::host

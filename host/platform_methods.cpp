@@ -104,15 +104,17 @@ Value captureReply(const ScreenGrab& g) {
     windows.reserve(g.windows.size());
     for (int32_t v : g.windows) windows.emplace_back(v);
     const MonitorInfo& m = g.monitor;
-    return Map{{"x", m.rect.x},
-               {"y", m.rect.y},
-               {"w", m.rect.w},
-               {"h", m.rect.h},
-               {"scale", m.scale},
-               {"cx", g.cx},
-               {"cy", g.cy},
-               {"pixels", bytesOf(g.pixels)},
-               {"windows", std::move(windows)}};
+    Map reply{{"x", m.rect.x},
+              {"y", m.rect.y},
+              {"w", m.rect.w},
+              {"h", m.rect.h},
+              {"scale", m.scale},
+              {"cx", g.cx},
+              {"cy", g.cy},
+              {"pixels", bytesOf(g.pixels)},
+              {"windows", std::move(windows)}};
+    if (!g.windowsListed) reply.emplace("noWindowList", true);
+    return reply;
 }
 
 // A grab that never came (its platform went first) answers as an empty one.
@@ -229,6 +231,33 @@ void addSoundMethods(NativeBridge& bridge, Platform& platform) {
     });
 }
 
+// Null: the encoder grabs the screen itself; false: the screen could not be had; else where the
+// pictures are read and their size.
+Value castReply(const CastAnswer& answer) {
+    if (!answer.needed) return Value();
+    if (answer.path.empty()) return false;
+    return Map{{"path", QString::fromStdString(answer.path)}, {"w", answer.w}, {"h", answer.h}};
+}
+
+void addCastMethods(NativeBridge& bridge, Platform& platform) {
+    bridge.addMethod("castStart", [&platform](const CallArgs& args) -> QCoro::Task<Value> {
+        const DesktopRect area{args.integer("x"), args.integer("y"), args.integer("w"),
+                               args.integer("h")};
+        const DesktopRect monitor{args.integer("mx"), args.integer("my"), args.integer("mw"),
+                                  args.integer("mh")};
+        if (area.w <= 0 || area.h <= 0 || monitor.w <= 0 || monitor.h <= 0) co_return false;
+        Completion<CastAnswer> started;
+        platform.castStart(area, monitor, started.callback());
+        QFuture<void> finished = started.finished();
+        co_await finished;
+        co_return castReply(started.value().value_or(CastAnswer{true, {}, 0, 0}));
+    });
+    bridge.addMethod("castStop", [&platform](const CallArgs&) -> QCoro::Task<Value> {
+        platform.castStop();
+        co_return Value();
+    });
+}
+
 }  // namespace
 
 void addPlatformMethods(NativeBridge& bridge, Platform& platform, FlowListener inFlow) {
@@ -238,6 +267,7 @@ void addPlatformMethods(NativeBridge& bridge, Platform& platform, FlowListener i
     addScreenMethods(bridge, platform);
     addFileMethods(bridge, platform);
     addSoundMethods(bridge, platform);
+    addCastMethods(bridge, platform);
 }
 
 }  // namespace velto::host

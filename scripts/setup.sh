@@ -15,6 +15,7 @@ packages=(
   libpulse-dev libpng-dev zlib1g-dev libjpeg62-turbo-dev libdeflate-dev
   # Wayland host: the compositor's protocols (wayland-scanner writes their client code)
   libwayland-dev wayland-protocols
+  libpipewire-0.3-dev  # the screen cast's pictures on Wayland
   # text recognition and its English and French data
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra
   # tests and benchmarks
@@ -28,6 +29,8 @@ packages=(
   # its background client, grim, the desktop portal with the wlroots and GTK backends, PipeWire
   sway swaybg grim xwayland xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
   pipewire
+  # a screen cast's PipeWire stream for those tests: the session manager and GStreamer's test picture
+  wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   # desktop integration: entry and metadata checks, the icon's rendering (scripts/make_assets.sh)
   desktop-file-utils appstream librsvg2-bin
   # fonts

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ struct SegmentSetup {
     bool mic = false;
     QString micDevice;
     QString file;
+    // Where the system hands the screen's raw pictures over ("bgr0", framesSize, 30 a second),
+    // for systems whose encoder cannot grab the screen; empty: the encoder grabs it.
+    QString frames{};
+    QSize framesSize{};
 };
 
 // The platform's way of driving ffmpeg: the capture and encoder arguments of a segment and the

@@ -26,24 +26,12 @@ LinuxFfmpegProfile::LinuxFfmpegProfile(QString display) : display_(std::move(dis
 // which joining them by stream copy needs.
 QStringList LinuxFfmpegProfile::segmentArgs(const SegmentSetup& s) const {
     const QRect r = capturedRect(s);
-    QStringList args{"-hide_banner",
-                     "-y",
-                     "-f",
-                     "x11grab",
-                     "-framerate",
-                     "30",
-                     "-draw_mouse",
-                     "1",
-                     "-probesize",
-                     "32",
-                     "-analyzeduration",
-                     "0",
-                     "-video_size",
-                     QStringLiteral("%1x%2").arg(r.width()).arg(r.height()),
-                     "-i",
-                     QStringLiteral("%1+%2,%3").arg(display_).arg(r.x()).arg(r.y())};
+    QStringList args = s.frames.isEmpty() ? grabInput(r) : pipeInput(s);
     // Audio packets are small; a deep queue keeps the microphone from stalling the capture.
     if (s.mic) args += {"-thread_queue_size", "1024", "-f", "pulse", "-i", s.micDevice};
+    // A scaled monitor's pictures have more pixels than the area: the video keeps the area's size.
+    if (!s.frames.isEmpty() && s.framesSize != s.area.size())
+        args += {"-vf", QStringLiteral("scale=%1:%2").arg(s.area.width()).arg(s.area.height())};
     args += {"-r", "30", "-pix_fmt", "yuv420p"};
     args += encoder(s.codec);
     if (s.mic) args += {"-c:a", "aac", "-b:a", "160k"};
@@ -54,6 +42,41 @@ QStringList LinuxFfmpegProfile::segmentArgs(const SegmentSetup& s) const {
     args += {"-frag_duration", "1000000", "-flush_packets", "1"};
     args += s.file;
     return args;
+}
+
+QStringList LinuxFfmpegProfile::grabInput(const QRect& r) const {
+    return {"-hide_banner",
+            "-y",
+            "-f",
+            "x11grab",
+            "-framerate",
+            "30",
+            "-draw_mouse",
+            "1",
+            "-probesize",
+            "32",
+            "-analyzeduration",
+            "0",
+            "-video_size",
+            QStringLiteral("%1x%2").arg(r.width()).arg(r.height()),
+            "-i",
+            QStringLiteral("%1+%2,%3").arg(display_).arg(r.x()).arg(r.y())};
+}
+
+// A named pipe rather than the standard input, which keeps carrying the "q" that ends a segment.
+QStringList LinuxFfmpegProfile::pipeInput(const SegmentSetup& s) const {
+    return {"-hide_banner",
+            "-y",
+            "-f",
+            "rawvideo",
+            "-pix_fmt",
+            "bgr0",
+            "-video_size",
+            QStringLiteral("%1x%2").arg(s.framesSize.width()).arg(s.framesSize.height()),
+            "-framerate",
+            "30",
+            "-i",
+            s.frames};
 }
 
 QStringList LinuxFfmpegProfile::microphoneListArgs() const {

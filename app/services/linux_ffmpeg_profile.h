@@ -4,7 +4,8 @@
 
 namespace velto {
 
-// Linux (X11): x11grab capture of the X display, PulseAudio microphones, libx264.
+// Linux: x11grab capture of the X display, or the raw pictures a Wayland desktop casts; PulseAudio
+// microphones, libx264.
 class LinuxFfmpegProfile : public FfmpegProfile {
 public:
     // display: the X display name as in DISPLAY, e.g. ":0".
@@ -21,6 +22,11 @@ public:
     QStringList parseMicrophones(const QString& listing) const override;
 
 private:
+    // The X display's pixels, x11grab.
+    QStringList grabInput(const QRect& r) const;
+    // Raw pictures the system hands over through a pipe (a Wayland desktop's screen cast).
+    QStringList pipeInput(const SegmentSetup& s) const;
+
     QString display_;
 };
 

@@ -55,6 +55,22 @@ QCoro::Task<> hostLoopbackStop() {
     }
 }
 
+// Hosts that do not know the call have their encoder grab the screen.
+QCoro::Task<ScreenFrames> hostCastStart(QRect area, QRect monitor) {
+    try {
+        co_return co_await Native::castStart(area, monitor);
+    } catch (const NativeError&) {
+        co_return ScreenFrames{};
+    }
+}
+
+QCoro::Task<> hostCastStop() {
+    try {
+        co_await Native::castStop();
+    } catch (const NativeError&) {
+    }
+}
+
 QCoro::Task<> refreshLibrary() {
     try {
         co_await Library::instance().refresh();
@@ -119,6 +135,19 @@ QCoro::Task<> Recorder::start(Monitor monitor, int x, int y, int w, int h) {
     if (options_.profile->hasOutputInput())
         outputIndex_ = co_await hostOutputIndex(monitor_.topLeft());
     if (gate_.interrupted()) co_return;
+    // Before the countdown: a desktop may ask the user first which screen to share, and the
+    // countdown's first step shows meanwhile.
+    emit changed();
+    frames_ = co_await hostCastStart(area_, monitor_);
+    if (gate_.interrupted()) co_return;
+    if (frames_.kind == ScreenFrames::Kind::refused) {
+        co_await fail(
+            velto::tr("L'écran n'a pas pu être enregistré : le bureau a refusé de le "
+                      "partager ou ne sait pas le faire.",
+                      "The screen could not be recorded: the desktop refused to share "
+                      "it or cannot."));
+        co_return;
+    }
     codec_ = VideoCodec::h264;
     // Never deleted by the next recording: what a crash left stays for the user to find, unless
     // it is too small to make a video of, as the assembly judges.
@@ -220,7 +249,12 @@ bool Recorder::fallBack() {
 }
 
 SegmentSetup Recorder::setup(const QString& file) const {
-    return {monitor_, area_, outputIndex_, codec_, mic_, micDevice_, file};
+    SegmentSetup s{monitor_, area_, outputIndex_, codec_, mic_, micDevice_, file, {}, {}};
+    if (frames_.kind == ScreenFrames::Kind::piped) {
+        s.frames = frames_.path;
+        s.framesSize = QSize(frames_.w, frames_.h);
+    }
+    return s;
 }
 
 QCoro::Task<> Recorder::togglePause() {
@@ -270,6 +304,7 @@ QCoro::Task<> Recorder::cancel() {
     gate_.interrupt();
     co_await endEncoder();
     co_await gate_.settled();
+    co_await endCast();
     if (loopback_) {
         loopback_ = false;
         co_await hostLoopbackStop();
@@ -322,11 +357,18 @@ QCoro::Task<> Recorder::endEncoder() {
     if (encoder) co_await encoder->quit(options_.quitTimeout);
 }
 
+// The pictures the system handed over end with the recording's last encoder.
+QCoro::Task<> Recorder::endCast() {
+    if (std::exchange(frames_, ScreenFrames{}).kind == ScreenFrames::Kind::grabbed) co_return;
+    co_await hostCastStop();
+}
+
 // A recording that fails after segments were recorded, when a resume cannot start, still saves
 // what it holds rather than leaving it for the next start to delete.
 QCoro::Task<> Recorder::fail(QString message) {
     watch_.stop();
     ticker_.stop();
+    co_await endCast();
     if (!segments_.isEmpty()) {
         failSaving_ = true;
         failOutcome_ = {};
@@ -349,6 +391,7 @@ QCoro::Task<RecordingOutcome> Recorder::failureSave() {
 // The host has closed "sys.wav" once loopbackStop has answered. A failed assembly keeps the
 // pieces in a folder of their own.
 QCoro::Task<RecordingOutcome> Recorder::finish() {
+    co_await endCast();
     if (loopback_) co_await hostLoopbackStop();
     const RecordingPieces pieces{folder_, segments_, loopback_, mic_};
     RecordingOutcome outcome = co_await assemble(pieces);

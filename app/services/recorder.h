@@ -4,6 +4,7 @@
 #include "ffmpeg_profile.h"
 #include "flow_gate.h"
 #include "monitor.h"
+#include "native.h"
 #include "recording_assembly.h"
 #include "stopwatch.h"
 #include "working_folder.h"
@@ -95,6 +96,7 @@ private:
     SegmentSetup setup(const QString& file) const;
     QCoro::Task<> pause();
     QCoro::Task<> endEncoder();
+    QCoro::Task<> endCast();
     QCoro::Task<> fail(QString message);
     QCoro::Task<RecordingOutcome> finish();
     QCoro::Task<RecordingOutcome> assemble(RecordingPieces pieces);
@@ -113,6 +115,7 @@ private:
     bool sys_ = false;
     bool loopback_ = false;
     QString micDevice_;
+    ScreenFrames frames_;
     VideoCodec codec_ = VideoCodec::h264;
     WorkingFolder folder_;
     std::unique_ptr<QLockFile> folderLock_;  // held while this copy runs

@@ -29,7 +29,12 @@ int roundClamped(double v, int lo, int hi) {
 
 }  // namespace
 
-Shot::Shot(const channel::Value& reply) : Shot(ReplyFields(reply, "capture")) {}
+// "noWindowList" is optional: only a system without a window list sends it.
+Shot::Shot(const channel::Value& reply) : Shot(ReplyFields(reply, "capture")) {
+    const channel::Map& m = *reply.asMap();
+    const auto it = m.find(QStringLiteral("noWindowList"));
+    windowsListed_ = it == m.end() || !it->second.asBool() || !*it->second.asBool();
+}
 
 Shot::Shot(const ReplyFields& f)
     : monitor_(f),

@@ -34,6 +34,9 @@ public:
     const channel::Bytes& pixels() const { return pixels_; }
     // Visible windows, topmost first.
     const std::vector<QRectF>& windows() const { return windows_; }
+    // False where the system tells no program where the windows are (Wayland): windows() then
+    // holds the whole monitor alone.
+    bool windowsListed() const { return windowsListed_; }
 
     // The whole pixels of rect: its corner and size rounded half away from zero, then clamped
     // so that the area is at least 1 × 1 and lies inside the shot.
@@ -48,6 +51,7 @@ private:
     QPointF cursor_;
     channel::Bytes pixels_;
     std::vector<QRectF> windows_;
+    bool windowsListed_ = true;
 };
 
 }  // namespace velto

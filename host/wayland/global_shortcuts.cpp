@@ -1,9 +1,9 @@
 #include "global_shortcuts.h"
 
-#include <QDBusArgument>
+#include "portal_shortcut.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QPointer>
 
@@ -12,44 +12,6 @@ namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kIdPrefix = QStringLiteral("velto-hotkey-");
-
-// One entry of the portal's a(sa{sv}) shortcut lists.
-struct PortalShortcut {
-    QString id;
-    QVariantMap properties;
-};
-using PortalShortcuts = QList<PortalShortcut>;
-
-}  // namespace
-}  // namespace velto::host
-
-Q_DECLARE_METATYPE(velto::host::PortalShortcut)
-Q_DECLARE_METATYPE(velto::host::PortalShortcuts)
-
-namespace velto::host {
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& a, const PortalShortcut& s) {
-    a.beginStructure();
-    a << s.id << s.properties;
-    a.endStructure();
-    return a;
-}
-const QDBusArgument& operator>>(const QDBusArgument& a, PortalShortcut& s) {
-    a.beginStructure();
-    a >> s.id >> s.properties;
-    a.endStructure();
-    return a;
-}
-
-void registerTypes() {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<PortalShortcut>();
-        qDBusRegisterMetaType<PortalShortcuts>();
-        return true;
-    }();
-    (void)registered;
-}
 
 QVariantMap tokenOptions(const QString& token) {
     QVariantMap options;
@@ -136,7 +98,7 @@ QString shortcutDescription(int32_t id) {
 
 GlobalShortcuts::GlobalShortcuts(QDBusConnection bus, QString service)
     : bus_(std::move(bus)), service_(std::move(service)) {
-    registerTypes();
+    registerPortalShortcutTypes();
     if (!bus_.connect(service_, portalObject(), kInterface, QStringLiteral("Activated"), this,
                       SLOT(onActivated(QDBusMessage))))
         qWarning("The desktop's global shortcuts cannot be heard: %s",

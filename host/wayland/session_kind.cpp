@@ -12,6 +12,12 @@ bool isWaylandSession(const EnvLookup& env) {
     return type && std::strcmp(type, "wayland") == 0;
 }
 
+std::string windowPlatform(const EnvLookup& env) {
+    const char* chosen = env("QT_QPA_PLATFORM");
+    if ((chosen && *chosen) || !isWaylandSession(env)) return {};
+    return "xcb";
+}
+
 bool isWaylandSession() {
     return isWaylandSession([](const char* name) { return std::getenv(name); });
 }

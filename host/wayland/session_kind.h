@@ -13,4 +13,8 @@ using EnvLookup = std::function<const char*(const char* name)>;
 bool isWaylandSession(const EnvLookup& env);
 bool isWaylandSession();
 
+// The toolkit platform the window must use: "xcb" (XWayland) in a Wayland session, where the X11
+// backend places and shapes the window, unless the user chose one; empty to leave the choice.
+std::string windowPlatform(const EnvLookup& env);
+
 }  // namespace velto::host

@@ -10,6 +10,7 @@
 #include "monitor_picture.h"
 #include "portal_screenshot.h"
 #include "press_filter.h"
+#include "screen_cast.h"
 #include "session_kind.h"
 #include "wayland_outputs.h"
 
@@ -23,6 +24,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace velto::host {
 namespace {
@@ -52,14 +54,18 @@ ScreenGrab grabOf(const MonitorInfo& monitor, const QImage& picture) {
     // Wayland tells no program where the other windows are: the one "window" offered is the whole
     // monitor, so a window pick takes the monitor and never an empty picture.
     grab.windows = {0, 0, monitor.rect.w, monitor.rect.h};
+    grab.windowsListed = false;
     return grab;
 }
 
 class WaylandPlatform : public Platform {
 public:
     WaylandPlatform(std::unique_ptr<Platform> x11, std::unique_ptr<WaylandOutputs> outputs,
-                    std::unique_ptr<GlobalShortcuts> shortcuts)
-        : x11_(std::move(x11)), outputs_(std::move(outputs)), shortcuts_(std::move(shortcuts)) {
+                    std::unique_ptr<GlobalShortcuts> shortcuts, std::unique_ptr<ScreenCast> cast)
+        : x11_(std::move(x11)),
+          outputs_(std::move(outputs)),
+          shortcuts_(std::move(shortcuts)),
+          cast_(std::move(cast)) {
         x11_->onHotkey([this](int32_t id) { pressed(id); });
         if (shortcuts_)
             QObject::connect(shortcuts_.get(), &GlobalShortcuts::activated, &context_,
@@ -116,7 +122,32 @@ public:
     void soundPause(bool paused) override { x11_->soundPause(paused); }
     void soundStop(std::function<void()> done) override { x11_->soundStop(std::move(done)); }
 
+    // XWayland's picture lacks the Wayland windows: a recording takes the desktop's cast.
+    void castStart(const DesktopRect& area, const DesktopRect& monitor,
+                   Done<CastAnswer> done) override {
+        if (!cast_) {
+            done({true, {}, 0, 0});
+            return;
+        }
+        startCast(area, monitor, std::move(done));
+    }
+    void castStop() override {
+        if (cast_) cast_->stop();
+    }
+
 private:
+    QCoro::Task<> startCast(DesktopRect area, DesktopRect monitor, Done<CastAnswer> done) {
+        const QPointer<QObject> alive = &context_;
+        const std::optional<CastOutput> output =
+            co_await cast_->start(area, monitor, kPortalTimeout);
+        if (!alive) co_return;
+        if (!output) {
+            done({true, {}, 0, 0});
+            co_return;
+        }
+        done({true, output->path, output->w, output->h});
+    }
+
     void pressed(int32_t id) {
         if (hotkeyPressed_ && presses_.accept(id, PressFilter::Clock::now())) hotkeyPressed_(id);
     }
@@ -182,6 +213,7 @@ private:
     std::unique_ptr<Platform> x11_;
     std::unique_ptr<WaylandOutputs> outputs_;
     std::unique_ptr<GlobalShortcuts> shortcuts_;
+    std::unique_ptr<ScreenCast> cast_;
     std::function<void(int32_t)> hotkeyPressed_;
     PressFilter presses_;
     // Tells a portal answer arriving late whether the platform is still there.
@@ -192,16 +224,25 @@ private:
 
 std::unique_ptr<Platform> createWaylandPlatform(std::unique_ptr<Platform> x11,
                                                 std::unique_ptr<WaylandOutputs> outputs,
-                                                std::unique_ptr<GlobalShortcuts> shortcuts) {
+                                                std::unique_ptr<GlobalShortcuts> shortcuts,
+                                                std::unique_ptr<ScreenCast> cast) {
     return std::make_unique<WaylandPlatform>(std::move(x11), std::move(outputs),
-                                             std::move(shortcuts));
+                                             std::move(shortcuts), std::move(cast));
+}
+
+// With the toolkit's Wayland plugin installed, a Wayland session would otherwise give the window
+// to the compositor directly, out of the X11 backend's reach.
+void preparePlatform() {
+    const std::string platform = windowPlatform([](const char* name) { return std::getenv(name); });
+    if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
 }
 
 std::unique_ptr<Platform> createPlatform(HostWindow& window) {
     std::unique_ptr<Platform> x11 = createX11Platform(window);
     if (!isWaylandSession()) return x11;
     return createWaylandPlatform(std::move(x11), WaylandOutputs::connect(),
-                                 std::make_unique<GlobalShortcuts>(QDBusConnection::sessionBus()));
+                                 std::make_unique<GlobalShortcuts>(QDBusConnection::sessionBus()),
+                                 std::make_unique<ScreenCast>(QDBusConnection::sessionBus()));
 }
 
 }  // namespace velto::host

@@ -138,6 +138,8 @@ private:
 
 }  // namespace
 
+void preparePlatform() {}
+
 std::unique_ptr<Platform> createPlatform(HostWindow& window) {
     return std::make_unique<Win32Platform>(window);
 }

@@ -38,6 +38,8 @@ public:
     std::function<void(int32_t)> hotkeyPressed;
     QByteArray grabbed = QByteArray(2 * 1 * 4, '\x7f');
     bool grabLater = false;  // the grab comes on a later turn, as from a desktop service
+    bool windowsListed = true;
+    std::optional<CastAnswer> cast;  // none: the platform's default answer
 
     ScreenGrab capture() override {
         log.push_back("capture");
@@ -47,7 +49,8 @@ public:
             5,
             -6,
             {reinterpret_cast<const uint8_t*>(owner->constData()), size_t(owner->size()), owner},
-            {0, 0, 2, 1}};
+            {0, 0, 2, 1},
+            windowsListed};
     }
     void captureLater(Done<ScreenGrab> done) override {
         if (!grabLater) return done(capture());
@@ -108,6 +111,13 @@ public:
         log.push_back("soundStop");
         later([done] { done(); });
     }
+    void castStart(const DesktopRect& area, const DesktopRect& monitor,
+                   Done<CastAnswer> done) override {
+        log.push_back("castStart " + text(area) + " on " + text(monitor));
+        if (!cast) return Platform::castStart(area, monitor, std::move(done));
+        later([done, answer = *cast] { done(answer); });
+    }
+    void castStop() override { log.push_back("castStop"); }
 
 private:
     void later(std::function<void()> call) {
@@ -213,6 +223,43 @@ TEST_F(Contract, CaptureRepliesWithTheNineKeys) {
                                {"pixels", channel::Bytes(platform.grabbed)},
                                {"windows", List{0, 0, 2, 1}}};
     EXPECT_EQ(reply, expected);
+}
+
+TEST_F(Contract, ASystemWithoutAWindowListSaysSoInItsCaptures) {
+    platform.windowsListed = false;
+    const Value captured = run("capture").first;
+    const Map* reply = captured.asMap();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->at("noWindowList"), Value(true));
+    EXPECT_EQ(reply->size(), 10u);
+}
+
+// Null: the encoder grabs the screen itself; a map: where the system's pictures are read; false:
+// the system refused or failed, or the rectangles cannot be recorded.
+TEST_F(Contract, ACastAnswersWhereTheSystemsPicturesAreRead) {
+    const Value area = Map{{"x", 10}, {"y", 20}, {"w", 640},   {"h", 480},
+                           {"mx", 0}, {"my", 0}, {"mw", 1920}, {"mh", 1080}};
+    const Log asked{"castStart 10,20,640,480 on 0,0,1920,1080"};
+    struct CastCase {
+        std::optional<CastAnswer> answer;
+        Value argument;
+        Log asked;
+        Value reply;
+    };
+    const CastCase cases[] = {
+        {std::nullopt, area, asked, Value()},
+        {CastAnswer{true, "/run/c/frames", 640, 480}, area, asked,
+         Map{{"path", "/run/c/frames"}, {"w", 640}, {"h", 480}}},
+        {CastAnswer{true, "", 0, 0}, area, asked, false},
+        {CastAnswer{true, "/run/c/frames", 640, 480}, Map{{"w", 640}, {"h", 480}}, {}, false},
+    };
+    for (const CastCase& c : cases) {
+        platform.cast = c.answer;
+        const auto [reply, log] = run("castStart", c.argument);
+        EXPECT_EQ(log, c.asked);
+        EXPECT_EQ(reply, c.reply);
+    }
+    EXPECT_EQ(run("castStop").second, Log{"castStop"});
 }
 
 TEST_F(Contract, CaptureWaitsForAGrabThatComesLater) {

@@ -34,6 +34,7 @@ SelectOverlay::SelectOverlay(const Shot& shot, QImage picture, bool video, QWidg
       pictureWidth_(picture_.isNull() ? double(shot.w()) : double(picture_.width())),
       shotCursor_(shot.cursor()),
       windows_(shot.windows()),
+      windowsListed_(shot.windowsListed()),
       video_(video),
       mode_(initialMode(video)),
       hover_(shotCursor_),
@@ -45,6 +46,11 @@ SelectOverlay::SelectOverlay(const Shot& shot, QImage picture, bool video, QWidg
     setAttribute(Qt::WA_OpaquePaintEvent);
     buildModeBar();
     buildConfirmBar();
+    // The overlay's size comes with its first layout: the selection waits for it.
+    if (mode_ == ShotMode::window && !windowsListed_) {
+        mode_ = ShotMode::rect;
+        wholeWanted_ = true;
+    }
     shade_ = currentShade();
     syncBars();
 }
@@ -59,6 +65,12 @@ void SelectOverlay::buildModeBar() {
     windowButton_ = modeBar_->addButton(Icon::window, velto::tr("Fenêtre", "Window"));
     windowButton_->setObjectName(QStringLiteral("windowMode"));
     connect(windowButton_, &PillButton::clicked, this, [this] { setMode(ShotMode::window); });
+    if (!windowsListed_)
+        windowButton_->setToolTip(velto::tr(
+            "Wayland ne donne à aucun programme la liste des fenêtres : la zone est utilisée, avec "
+            "tout l'écran présélectionné.",
+            "Wayland gives no program the list of windows: the area mode is used, with the whole "
+            "monitor preselected."));
     PillButton* whole =
         modeBar_->addButton(Icon::fullScreen, velto::tr("Plein écran", "Full screen"));
     whole->setObjectName(QStringLiteral("fullScreen"));
@@ -110,6 +122,10 @@ overlay::Shade SelectOverlay::currentShade() const {
 // Everything scales with the overlay, so a new size repaints it all.
 void SelectOverlay::relayout() {
     if (width() > 0) k_ = pictureWidth_ / width();
+    if (wholeWanted_ && width() > 0) {
+        wholeWanted_ = false;
+        preselectWhole();
+    }
     if (!moved_) hover_ = shotCursor_ / k_;
     const double barWidth = modeBar_->body().width();
     modeBar_->moveBodyTo({(width() - barWidth) / 2, modeBarTop});
@@ -183,8 +199,21 @@ void SelectOverlay::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
 }
 
+// Without a window list the window mode has nothing to offer: the area mode starts from the
+// whole monitor, which the user can take as it is or shrink.
+void SelectOverlay::preselectWhole() {
+    mode_ = ShotMode::rect;
+    sel_ = QRectF(0, 0, width(), height());
+}
+
 void SelectOverlay::setMode(ShotMode mode) {
     if (done_) return;
+    if (mode == ShotMode::window && !windowsListed_) {
+        preselectWhole();
+        drag_ = Drag::none;
+        sync();
+        return;
+    }
     mode_ = mode;
     if (mode == ShotMode::window) sel_.reset();
     drag_ = Drag::none;

@@ -85,6 +85,7 @@ protected:
 private:
     void buildModeBar();
     void buildConfirmBar();
+    void preselectWhole();
     void relayout();
     void sync();
     void syncBars();
@@ -108,6 +109,8 @@ private:
     double pictureWidth_;
     QPointF shotCursor_;
     std::vector<QRectF> windows_;
+    bool windowsListed_ = true;
+    bool wholeWanted_ = false;
     bool video_;
 
     ShotMode mode_;

@@ -495,6 +495,8 @@ TEST_F(ControllerTest, WhileRecordingOnlyTheRecordingHotkeyActsAndItStops) {
     host.press(recordingHotkey);
     ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::recording && !c->busy(); }, 5s));
     ASSERT_EQ(c->recorder().state(), RecState::countdown);
+    // The recorder has asked where its pictures come from.
+    ASSERT_TRUE(spinUntil([&] { return host.methods().contains("castStart"); }, 5s));
     host.calls.clear();
     host.press(printScreenHotkey);
     host.press(screenshotHotkey);
@@ -595,6 +597,7 @@ TEST_F(ControllerTest, LaunchedPicturesOpenOnlyOutsideAFlow) {
 
     host.launch(Map{{"action", "record"}});
     ASSERT_TRUE(spinUntil([&] { return c->stage() == Stage::recording && !c->busy(); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return host.methods().contains("castStart"); }, 5s));
     const auto doc = c->doc();
     host.calls.clear();
     for (const Value& request : {Value(Map{{"action", "open"}, {"file", writePicture("b.png")}}),
@@ -659,7 +662,8 @@ TEST_F(ControllerTest, AStoppedRecordingToastsItsVideo) {
     EXPECT_EQ(toasts[0].message, "Video saved");
     ASSERT_TRUE(toasts[0].path);
     EXPECT_TRUE(QFileInfo(*toasts[0].path).isFile());
-    EXPECT_EQ(toasts[0].callsBefore.mid(4), QStringList({"frame-off", "exclude", "uncover"}));
+    EXPECT_EQ(toasts[0].callsBefore.mid(4),
+              QStringList({"castStart", "frame-off", "exclude", "uncover"}));
 }
 
 // Ending the program: the recording is saved as a stop saves it, but the window is not brought
@@ -732,7 +736,8 @@ TEST_F(ControllerTest, ARecorderFailureBecomesOneToastOnceTheWindowIsBack) {
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].message, "ffmpeg was not found.");
     EXPECT_FALSE(toasts[0].path);
-    EXPECT_EQ(toasts[0].callsBefore.mid(4), QStringList({"frame-off", "exclude", "uncover"}));
+    EXPECT_EQ(toasts[0].callsBefore.mid(4),
+              QStringList({"castStart", "frame-off", "exclude", "uncover"}));
     EXPECT_EQ(c->stage(), Stage::editor);
     EXPECT_FALSE(c->recorder().error()) << "taken by the controller";
     run(c->stopVideo());
@@ -776,7 +781,11 @@ TEST_F(ControllerTest, AStopOrTheEndingDuringTheSetUpCancelsTheStart) {
             QObject::disconnect(hook);
             QTest::qWait(50);
             EXPECT_EQ(c->recorder().state(), RecState::idle);
-            EXPECT_EQ(host.methods().mid(host.methods().lastIndexOf("cover")),
+            // Whether the recorder got as far as asking where its pictures come from depends on
+            // the step; the window is tidied up either way.
+            QStringList methods = host.methods();
+            methods.removeAll("castStart");
+            EXPECT_EQ(methods.mid(methods.lastIndexOf("cover")),
                       QStringList({"cover", "frame-off", "exclude", "uncover"}));
             EXPECT_EQ(c->stage(), Stage::home);
             EXPECT_TRUE(toasts.empty());

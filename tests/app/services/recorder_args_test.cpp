@@ -99,6 +99,32 @@ TEST(LinuxSegmentArgs, InputsEncodersAndMicrophone) {
              "-video_size 800x600 -i :99+0,0 -thread_queue_size 1024 -f pulse "
              "-i alsa_input.usb-mic " +
              mpeg4Args + "-c:a aac -b:a 160k " + fragments + "/r/seg2.mp4"},
+        {"pictures handed over through a pipe, with a microphone",
+         {primary,
+          {100, 50, 640, 480},
+          -1,
+          h264,
+          true,
+          "mic",
+          "s.mp4",
+          "/run/cast/frames",
+          QSize(640, 480)},
+         "-hide_banner -y -f rawvideo -pix_fmt bgr0 -video_size 640x480 -framerate 30 "
+         "-i /run/cast/frames -thread_queue_size 1024 -f pulse -i mic " +
+             x264 + "-c:a aac -b:a 160k " + fragments + "s.mp4"},
+        {"pictures of a scaled monitor: the video keeps the area's size",
+         {primary,
+          {0, 0, 640, 480},
+          -1,
+          mpeg4,
+          false,
+          {},
+          "s.mp4",
+          "/run/cast/frames",
+          QSize(1280, 960)},
+         "-hide_banner -y -f rawvideo -pix_fmt bgr0 -video_size 1280x960 -framerate 30 "
+         "-i /run/cast/frames -vf scale=640:480 " +
+             mpeg4Args + fragments + "s.mp4"},
     };
     const LinuxFfmpegProfile profile(":99");
     for (const auto& [name, setup, args] : cases)

@@ -176,9 +176,11 @@ TEST_F(RecorderFlows, CountdownCountsDownThenRecords) {
         if (rec->state() == RecState::countdown) counts.push_back(rec->count());
     });
     startRecording();
-    EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(host.methods(), QStringList({"loopbackStart"})) << "no output index on Linux";
-    EXPECT_EQ(*host.calls[0].argument.asMap()->at("path").asString(), workDir() + "/sys.wav");
+    // 3 first while the host is asked where the pictures come from.
+    EXPECT_EQ(counts, (std::vector<int>{3, 3, 2, 1}));
+    EXPECT_EQ(host.methods(), QStringList({"castStart", "loopbackStart"}))
+        << "no output index on Linux";
+    EXPECT_EQ(*host.calls[1].argument.asMap()->at("path").asString(), workDir() + "/sys.wav");
     test::waitFor(rec->stop());
 }
 
@@ -203,10 +205,50 @@ TEST_F(RecorderFlows, PauseAndResumeTwiceMakeThreeSegmentsAndCountOnlyRecordedTi
     for (const QString& run : segmentRuns()) names += QFileInfo(run.section(u' ', -1)).fileName();
     EXPECT_EQ(names, QStringList({"seg0.mp4", "seg1.mp4", "seg2.mp4"}));
     EXPECT_TRUE(stub->runs().filter("-f concat").size() == 1);
-    EXPECT_EQ(host.methods(), QStringList({"loopbackStart", "loopbackPause", "loopbackPause",
-                                           "loopbackPause", "loopbackPause", "loopbackStop"}));
+    EXPECT_EQ(host.methods(),
+              QStringList({"castStart", "loopbackStart", "loopbackPause", "loopbackPause",
+                           "loopbackPause", "loopbackPause", "loopbackStop"}));
     EXPECT_EQ(QFileInfo(out.video).dir().path(), videos.path());
     EXPECT_FALSE(QFileInfo::exists(workDir())) << "the working folder goes after saving";
+}
+
+// A Wayland desktop hands its screen over through the host: every segment reads the host's
+// pictures, and they end with the recording.
+TEST_F(RecorderFlows, PicturesTheHostHandsOverAreReadFromItsPipeAndEndWithTheRecording) {
+    host.answer("castStart",
+                channel::Map{{"path", QStringLiteral("/run/cast/frames")}, {"w", 640}, {"h", 480}});
+    recorder(recordBody);
+    startRecording();
+    test::waitFor(rec->togglePause());
+    test::waitFor(rec->togglePause());
+    test::waitFor(rec->stop());
+    const QStringList runs = segmentRuns();
+    ASSERT_EQ(runs.size(), 2);
+    for (const QString& run : runs)
+        EXPECT_TRUE(
+            run.contains("-f rawvideo -pix_fmt bgr0 -video_size 640x480 -framerate 30 "
+                         "-i /run/cast/frames"))
+            << run.toStdString();
+    const channel::Map& asked = *host.calls[0].argument.asMap();
+    EXPECT_EQ(std::make_tuple(*asked.at("x").asInteger(), *asked.at("w").asInteger(),
+                              *asked.at("mw").asInteger()),
+              std::make_tuple(10, 640, 1920))
+        << "the even-sized area on its monitor";
+    EXPECT_EQ(host.methods(), QStringList({"castStart", "loopbackStart", "loopbackPause",
+                                           "loopbackPause", "castStop", "loopbackStop"}));
+}
+
+TEST_F(RecorderFlows, ADesktopRefusingItsScreenFailsTheRecordingBeforeAnyEncoder) {
+    for (const channel::Value& refusal : {channel::Value(false), channel::Value(channel::Map{})}) {
+        host.answer("castStart", refusal);
+        recorder(recordBody);
+        test::waitFor(rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100));
+        EXPECT_EQ(rec->state(), RecState::idle);
+        EXPECT_EQ(rec->error(),
+                  "The screen could not be recorded: the desktop refused to share "
+                  "it or cannot.");
+        EXPECT_TRUE(stub->runs().isEmpty());
+    }
 }
 
 // Fault mended: system sound started only at a resume would be laid under the video from its
@@ -219,11 +261,12 @@ TEST_F(RecorderFlows, SystemSoundThatDidNotStartStaysOffForTheRecording) {
     host.answer("loopbackStart", true);
     test::waitFor(rec->togglePause());
     test::waitFor(rec->stop());
-    EXPECT_EQ(host.methods(), QStringList({"loopbackStart"}));
+    EXPECT_EQ(host.methods(), QStringList({"castStart", "loopbackStart"}));
     EXPECT_TRUE(stub->runs().filter("sys.wav").isEmpty()) << "no sound in the assembly";
     startRecording();
     test::waitFor(rec->stop());
-    EXPECT_EQ(host.methods(), QStringList({"loopbackStart", "loopbackStart", "loopbackStop"}));
+    EXPECT_EQ(host.methods(), QStringList({"castStart", "loopbackStart", "castStart",
+                                           "loopbackStart", "loopbackStop"}));
 }
 
 // Fault mended: a resume that would need another encoder or input than the first segment's

@@ -1,14 +1,13 @@
 // Our side of the GlobalShortcuts portal conversation, against a portal of the test's own on a
 // private bus: no desktop here has the portal.
 #include "global_shortcuts.h"
+#include "portal_shortcut.h"
 #include "wayland_platform.h"
 
 #include "support/wait_for.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QSignalSpy>
@@ -18,34 +17,6 @@
 
 namespace velto::host {
 namespace {
-
-struct Shortcut {
-    QString id;
-    QVariantMap properties;
-};
-using Shortcuts = QList<Shortcut>;
-
-}  // namespace
-}  // namespace velto::host
-
-Q_DECLARE_METATYPE(velto::host::Shortcut)
-Q_DECLARE_METATYPE(velto::host::Shortcuts)
-
-namespace velto::host {
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& a, const Shortcut& s) {
-    a.beginStructure();
-    a << s.id << s.properties;
-    a.endStructure();
-    return a;
-}
-const QDBusArgument& operator>>(const QDBusArgument& a, Shortcut& s) {
-    a.beginStructure();
-    a >> s.id >> s.properties;
-    a.endStructure();
-    return a;
-}
 
 const QString kName = QStringLiteral("org.velto.TestPortal");
 
@@ -65,7 +36,7 @@ public:
             answer(m, bus, request, {{"session_handle", session}});
         } else if (m.member() == "BindShortcuts") {
             boundSession = qdbus_cast<QDBusObjectPath>(m.arguments().value(0)).path();
-            offered = qdbus_cast<Shortcuts>(m.arguments().value(1));
+            offered = qdbus_cast<PortalShortcuts>(m.arguments().value(1));
             const auto options = qdbus_cast<QVariantMap>(m.arguments().value(3));
             const QString request =
                 portalRequestPath(m.service(), options.value("handle_token").toString());
@@ -78,7 +49,7 @@ public:
 
     std::vector<QString> members;
     QString session, boundSession;
-    Shortcuts offered;
+    PortalShortcuts offered;
 
 private:
     static void answer(const QDBusMessage& m, const QDBusConnection& bus, const QString& request,
@@ -95,8 +66,7 @@ private:
 class GlobalShortcutsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qDBusRegisterMetaType<Shortcut>();
-        qDBusRegisterMetaType<Shortcuts>();
+        registerPortalShortcutTypes();
         daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         ASSERT_TRUE(daemon.waitForStarted());
         ASSERT_TRUE(daemon.waitForReadyRead(10000));

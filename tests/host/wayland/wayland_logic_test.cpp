@@ -16,6 +16,27 @@
 namespace velto::host {
 namespace {
 
+TEST(SessionKind, TheWindowStaysOnXWaylandUnlessTheUserChoseAPlatform) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* platform;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"XDG_SESSION_TYPE", "x11"}}, ""},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, "xcb"},
+        {{{"XDG_SESSION_TYPE", "wayland"}, {"QT_QPA_PLATFORM", ""}}, "xcb"},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "offscreen"}}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string platform = windowPlatform([&c](const char* name) -> const char* {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        });
+        EXPECT_EQ(platform, c.platform) << c.env.size();
+    }
+}
+
 TEST(SessionKind, WaylandDisplayOrSessionTypeChoosesWayland) {
     struct Case {
         std::map<std::string, std::string> env;

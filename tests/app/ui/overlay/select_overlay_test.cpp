@@ -25,16 +25,18 @@ using channel::Map;
 constexpr int shotW = 1280, shotH = 720;
 
 // Windows in shot pixels, topmost first: in view units (0, 0)–(200, 150) over (100, 50)–(500, 300).
-Shot makeShot() {
-    return Shot(Map{{"x", 0},
-                    {"y", 0},
-                    {"w", shotW},
-                    {"h", shotH},
-                    {"scale", 2.0},
-                    {"cx", 200},
-                    {"cy", 100},
-                    {"pixels", Bytes(QByteArray(qsizetype(shotW) * shotH * 4, char(0x80)))},
-                    {"windows", List{0, 0, 400, 300, 200, 100, 1000, 600}}});
+Shot makeShot(bool windowsListed = true) {
+    Map reply{{"x", 0},
+              {"y", 0},
+              {"w", shotW},
+              {"h", shotH},
+              {"scale", 2.0},
+              {"cx", 200},
+              {"cy", 100},
+              {"pixels", Bytes(QByteArray(qsizetype(shotW) * shotH * 4, char(0x80)))},
+              {"windows", List{0, 0, 400, 300, 200, 100, 1000, 600}}};
+    if (!windowsListed) reply["noWindowList"] = true;
+    return Shot(reply);
 }
 
 QImage greyPicture() {
@@ -50,9 +52,10 @@ protected:
         qputenv("APPDATA", data.path().toUtf8());
     }
 
-    void open(ShotMode saved = ShotMode::rect, bool video = false, const char* lang = "en") {
+    void open(ShotMode saved = ShotMode::rect, bool video = false, const char* lang = "en",
+              bool windowsListed = true) {
         Settings::instance().update({.lang = QString::fromLatin1(lang), .mode = saved});
-        overlay = std::make_unique<SelectOverlay>(makeShot(), greyPicture(), video);
+        overlay = std::make_unique<SelectOverlay>(makeShot(windowsListed), greyPicture(), video);
         overlay->resize(640, 360);
         painted = std::make_unique<QSignalSpy>(overlay.get(), &SelectOverlay::firstFramePainted);
         overlay->show();
@@ -407,6 +410,29 @@ TEST_F(SelectOverlayTest, TheLastAreaIsOutlinedInDashes) {
     EXPECT_GT(white, 40);
     EXPECT_GT(dark, 40);
     EXPECT_EQ(plain.pixel(120, 70), offered.pixel(120, 70)) << "the inside stays dimmed";
+}
+
+// Wayland tells no program where the windows are: the window mode says so and falls back to the
+// area mode with the whole monitor selected, never an empty picture.
+TEST_F(SelectOverlayTest, WithoutAWindowListTheWindowModeSelectsTheWholeMonitor) {
+    for (const auto& [lang, tip] : {std::pair{"fr", "Wayland ne donne à aucun programme"},
+                                    std::pair{"en", "Wayland gives no program the list"}}) {
+        open(ShotMode::window, false, lang, false);
+        EXPECT_EQ(overlay->mode(), ShotMode::rect) << lang;
+        EXPECT_EQ(overlay->selection(), QRectF(0, 0, 640, 360)) << lang;
+        EXPECT_TRUE(bar("confirmBar")->isVisible()) << lang;
+        EXPECT_TRUE(button("windowMode")->toolTip().startsWith(QString::fromUtf8(tip))) << lang;
+    }
+    drag(QPointF(5, 5), QPointF(300, 200));
+    QTest::mouseClick(button("windowMode"), Qt::LeftButton);
+    EXPECT_EQ(overlay->mode(), ShotMode::rect);
+    EXPECT_EQ(overlay->selection(), QRectF(0, 0, 640, 360));
+    QTest::mouseClick(button("confirm"), Qt::LeftButton);
+    ASSERT_EQ(selected->count(), 1);
+    EXPECT_EQ(lastSelected(), QRectF(0, 0, shotW, shotH));
+
+    open();
+    EXPECT_TRUE(button("windowMode")->toolTip().isEmpty()) << "a system with a window list";
 }
 
 }  // namespace

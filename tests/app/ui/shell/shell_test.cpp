@@ -179,6 +179,8 @@ TEST_F(ShellTest, CtrlNDoesNothingOverTheOverlayOrWhileRecording) {
     test::waitFor(c.newVideo());
     ASSERT_EQ(c.stage(), Stage::recording);
     EXPECT_EQ(shell->page()->objectName(), "recordBar");
+    // The recorder has asked where its pictures come from.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.methods().contains("castStart"); }, 5000));
     shell->page()->setFocus();
     host.calls.clear();
     ctrlN();

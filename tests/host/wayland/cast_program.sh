@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The whole program recording on Wayland through the desktop's screen cast, inside the session
+# cast_session.sh starts (PipeWire, its session manager, GStreamer's colour bars as VELTO_CAST_NODE):
+# the program's window on an X server (as on XWayland), the desktop's portal played by
+# host_wayland_fake_portal, the computer's sound from a PulseAudio server. The recording must be an
+# MP4 showing the colour bars, with its sound track.
+# Usage: cast_program.sh VELTO_CAPTURE FAKE_PORTAL
+set -euo pipefail
+program=$1 portal=$2
+
+pids=()
+stop() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+}
+trap stop EXIT
+
+wait_for() {  # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then return 1; fi
+    sleep 0.2
+  done
+}
+
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$n" XDG_SESSION_TYPE=wayland
+unset WAYLAND_DISPLAY
+wait_for 20 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+
+# The desktop's monitor is 640 × 480; its cast gives 320 × 240 pictures, as a monitor scaled by 0.5
+# would: the program crops and the encoder scales back.
+VELTO_CAST_SIZE=640x480 "$portal" &
+pids+=($!)
+has_portal() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Desktop | grep -q "boolean true"
+}
+wait_for 20 has_portal || { echo "the test portal did not start" >&2; exit 1; }
+
+pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+  --load="module-native-protocol-unix auth-anonymous=1" \
+  --load="module-null-sink sink_name=vsink" >"$XDG_RUNTIME_DIR/pulse.log" 2>&1 &
+pids+=($!)
+wait_for 20 pactl info || { echo "PulseAudio did not start" >&2; exit 1; }
+pactl set-default-sink vsink
+
+export HOME=$XDG_RUNTIME_DIR/home APPDATA=$XDG_RUNTIME_DIR/home/data
+mkdir -p "$APPDATA/VELTO CAPTURE" "$HOME/Videos"
+echo '{"lang":"en","videoFull":true,"sysAudio":true,"mic":false}' \
+  >"$APPDATA/VELTO CAPTURE/settings.json"
+"$program" >"$XDG_RUNTIME_DIR/program.log" 2>&1 &
+pids+=($!)
+wait_for 20 xdotool search --name "VELTO CAPTURE" || { echo "no window" >&2; exit 1; }
+
+segment="$APPDATA/VELTO CAPTURE/rec/seg0.mp4"
+seconds() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" 2>/dev/null; }
+# ffprobe says N/A until the first fragment is written.
+long_enough() { awk -v d="$(seconds "$segment")" 'BEGIN { exit !(d + 0 >= 2) }'; }
+"$program" --record
+wait_for 30 long_enough || { echo "the recording did not start" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+"$program" --record
+saved() { find "$HOME" -name '*.mp4' -not -path '*/rec*' | grep -q .; }
+wait_for 30 saved || { echo "the recording was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+video=$(find "$HOME" -name '*.mp4' -not -path '*/rec*' | head -1)
+
+size=$(ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0:s=x "$video")
+[ "$size" = 640x480 ] || { echo "the video is $size, not 640x480" >&2; exit 1; }
+sound=$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$video")
+[ "$sound" = aac ] || { echo "no sound track: '$sound'" >&2; exit 1; }
+ffmpeg -v error -y -ss 1 -i "$video" -frames:v 1 "$XDG_RUNTIME_DIR/frame.ppm"
+# The second of the seven bars (yellow) and the third (cyan), halfway down the bars.
+pixel() { ffmpeg -v error -i "$XDG_RUNTIME_DIR/frame.ppm" -vf "crop=1:1:$1:$2" -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs; }
+near() { local d=$(($1 - $2)); ((d < 40 && d > -40)); }
+is_near() {  # is_near "R G B" R G B
+  local r g b
+  read -r r g b <<<"$1"
+  near "$r" "$2" && near "$g" "$3" && near "$b" "$4"
+}
+yellow=$(pixel 137 150) cyan=$(pixel 228 150)
+is_near "$yellow" 255 255 0 || { echo "yellow bar is $yellow" >&2; exit 1; }
+is_near "$cyan" 0 255 255 || { echo "cyan bar is $cyan" >&2; exit 1; }
+echo "whole-program recording through the screen cast: $video, $size with $sound sound," \
+  "bars $yellow / $cyan"
+echo "1 passed, 0 failed"
