@@ -110,7 +110,7 @@ private:
         // The socket outlives this connection until the answer is out: on Windows the pipe writes
         // in the background, and a socket deleted before that takes the answer with it (the later
         // start would report that nobody took its request).
-        socket_->setParent(&owner_);
+        socket_->setParent(&owner_.server_);
         connect(socket_, &QLocalSocket::disconnected, socket_, &QObject::deleteLater);
         socket_->write(acknowledgement);
         socket_->disconnectFromServer();

@@ -69,7 +69,7 @@ code=$?
 if [ "$program" = 1 ]; then
   echo "The whole program under Wine:"
   bash tests/windows/program_test.sh "$root/build-windows/VELTO-CAPTURE-Installation.exe" \
-    "$build/ffmpeg_stand_in.exe" "${VELTO_WINDOWS_SHOTS:-}" || code=1
+    "$build" "${VELTO_WINDOWS_SHOTS:-}" || code=1
 fi
 set -e
 exit "$code"

@@ -144,8 +144,14 @@ TEST_F(EditorSession, ACancelledCaptureKeepsTheAnnotationsAndUndoRemovesThem) {
         const QImage now = screen();
         return now.copy(picture) != original && now.copy(undoButton) != before.copy(undoButton);
     })) << "no arrows on the canvas, or Undo did not become available";
-
-    const QImage drawn = screen();
+    // A slow build may still be painting the second arrow: the canvas is kept once it holds still.
+    QImage drawn = screen();
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = screen();
+        const bool still = now.copy(picture) == drawn.copy(picture);
+        drawn = now;
+        return still;
+    })) << "the canvas never held still";
 
     runTool("xdotool", {"key", "ctrl+shift+a"});
     ASSERT_TRUE(waitForOverlay());

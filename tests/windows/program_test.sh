@@ -3,15 +3,16 @@
 # folder in the Wine prefix of scripts/test-windows.sh (WINEPREFIX, DISPLAY and openbox set up
 # there), keys and the pointer through xdotool, the screen read through ImageMagick.
 #
-#   program_test.sh INSTALLER STAND_IN [SHOTS]
+#   program_test.sh INSTALLER TOOLS [SHOTS]
 #     INSTALLER is VELTO-CAPTURE-Installation.exe: installed with /S, the program tested, then
-#     uninstalled. STAND_IN is the stand-in for ffmpeg.exe (tests/windows/ffmpeg_stand_in.cpp).
+#     uninstalled. TOOLS is the folder with ffmpeg_stand_in.exe (put where the program looks for
+#     ffmpeg.exe) and clipboard_to_bmp.exe (tests/windows/).
 #     SHOTS, if given, receives screenshots (home, overlay, editor, record bar).
 # VELTO_WINDOWS_LANG=fr or en starts the program in that language (else the system's).
 # Prints one line per check and exits with the number of failed checks (0: all passed).
 set -uo pipefail
 installer=$1
-stand_in=$2
+tools=$2
 shots=${3:-}
 failed=0
 work=$(mktemp -d /tmp/velto-wine-program.XXXXXX)
@@ -57,7 +58,7 @@ check "PNG pictures offer the program in Open with" open_with
 # (it finds its encoder once).
 encoder="$folder/ffmpeg"
 mkdir -p "$encoder"
-cp "$stand_in" "$encoder/ffmpeg.exe"
+cp "$tools/ffmpeg_stand_in.exe" "$encoder/ffmpeg.exe"
 ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=30 -t 1 -c:v mpeg4 "$encoder/sample.mp4"
 ffmpeg -loglevel error -i "$encoder/sample.mp4" -frames:v 1 "$encoder/sample.jpg"
 
@@ -135,6 +136,11 @@ if wait_for 30 png; then
   differing=$(compare -metric AE "$work/expected.png" "$file" null: 2>&1)
   matches() { [ "$pw" -ge 199 ] && [ "$ph" -ge 149 ] && [ "$differing" = 0 ]; }
   check "the dragged area is saved as a PNG matching the screen pixel for pixel" matches
+  wine "$tools/clipboard_to_bmp.exe" 'Z:'"$(echo "$work/clipboard.bmp" | tr / '\\')" >/dev/null 2>&1
+  copied() {
+    [ "$(compare -metric AE "$work/expected.png" "$work/clipboard.bmp" null: 2>&1)" = 0 ]
+  }
+  check "the clipboard holds the same pixels as CF_DIB" copied
 else
   fail "the dragged area is saved as a PNG in Pictures\\Captures VELTO"
 fi
@@ -153,6 +159,14 @@ if [ -n "$file" ]; then
   xdotool key --clearmodifiers ctrl+s
   drawn() { [ "$(compare -metric AE "$work/expected.png" "$file" null: 2>&1)" != 0 ]; }
   check "the pen stroke and Ctrl+S write the annotated picture over the capture" wait_for 20 drawn
+  # The stroke runs over about (62, 59)-(142, 99) of the picture, shown at its own size in the
+  # middle of the canvas: every changed pixel lies near it.
+  compare "$work/expected.png" "$file" -compose src -highlight-color white -lowlight-color black \
+    "$work/changed.png" 2>/dev/null
+  read -r cw ch cx cy < <(convert "$work/changed.png" -trim -format '%w %h %X %Y' info: | tr -d '+')
+  echo "  changed pixels within ${cw}x$ch at $cx,$cy"
+  along() { ((cx >= 40 && cy >= 35 && cx + cw <= 165 && cy + ch <= 125)); }
+  check "the file changed along the stroke only" along
 fi
 
 # A second start hands its request to the running copy: a whole-monitor capture, no second window.

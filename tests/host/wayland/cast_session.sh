@@ -5,23 +5,7 @@
 # Started by scripts/test-wayland.sh.
 set -euo pipefail
 
-pids=()
-stop() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-trap stop EXIT
-trap 'exit 1' INT TERM
-
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then return 1; fi
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/session_helpers.sh"
 
 logs=$XDG_RUNTIME_DIR/cast-logs
 mkdir -p "$logs"
