@@ -7,6 +7,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# Each step says how long it took when the next begins, so the command's cost can be followed.
+step_name=
+step_started=$SECONDS
+step() {  # step NAME (none: the last one has ended)
+  if [ -n "$step_name" ]; then echo "== $step_name took $((SECONDS - step_started)) s"; fi
+  step_name=${1:-}
+  step_started=$SECONDS
+  if [ -n "$step_name" ]; then echo "== $step_name"; fi
+}
+
+step "set-up"
 bash scripts/setup.sh
 source scripts/services.sh
 trap stop_services EXIT
@@ -31,24 +42,25 @@ build() {  # build DIR EXTRA_CMAKE_ARGS...
   cmake --build "$dir" -j2
 }
 
-echo "== build"
+step "build"
 build build -DVELTO_WERROR=ON
-echo "== tests"
+step "tests"
 ctest --test-dir build --output-on-failure -j2
 
-echo "== wayland session"
+step "wayland session"
 bash scripts/test-wayland.sh build
 
-echo "== package"
+step "package"
 bash scripts/check_package.sh
 
-echo "== windows backend"
+step "windows backend"
 bash scripts/test-windows.sh
 
-echo "== sanitizer build"
+step "sanitizer build"
 # Warnings are errors in the normal build only: under the sanitizers' instrumentation GCC 12's
 # flow analysis reports false array-bounds and maybe-uninitialized warnings in Qt and std headers.
 build build-asan -DVELTO_SANITIZE=ON -DVELTO_BENCH=OFF -DVELTO_WERROR=OFF
-echo "== sanitizer tests"
+step "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j2
+step
