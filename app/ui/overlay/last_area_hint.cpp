@@ -11,8 +11,7 @@
 namespace velto::overlay {
 namespace {
 
-constexpr double padX = 10, padY = 5, radius = 6, gap = 8, dash = 6;
-const QColor boxColor(0x1E, 0x20, 0x26, 0xE6);
+constexpr double padX = 10, padY = 5, gap = 8, dash = 6;
 
 QRectF clampInto(QRectF box, QSizeF overlay) {
     box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, overlay.width() - box.width())));
@@ -61,7 +60,7 @@ void LastAreaHint::paint(QPainter& p, const QRectF& area, QSizeF overlay) const 
     p.setPen(dashes);
     p.drawRect(outline);
     p.restore();
-    paintBox(p, hintBox(area, overlay), sameAreaHintText());
+    paintTextBox(p, hintBox(area, overlay), sameAreaHintText(), font_);
 }
 
 QRectF LastAreaHint::noticeBox(QSizeF overlay, double top) const {
@@ -72,19 +71,7 @@ QRectF LastAreaHint::noticeBox(QSizeF overlay, double top) const {
 }
 
 void LastAreaHint::paintNotice(QPainter& p, QSizeF overlay, double top) const {
-    paintBox(p, noticeBox(overlay, top), noLastAreaText());
-}
-
-void LastAreaHint::paintBox(QPainter& p, const QRectF& box, const QString& text) const {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(boxColor);
-    p.drawRoundedRect(box, radius, radius);
-    p.setFont(font_);
-    p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, text);
-    p.restore();
+    paintTextBox(p, noticeBox(overlay, top), noLastAreaText(), font_);
 }
 
 }  // namespace velto::overlay

@@ -29,8 +29,6 @@ public:
     void paintNotice(QPainter& p, QSizeF overlay, double top) const;
 
 private:
-    void paintBox(QPainter& p, const QRectF& box, const QString& text) const;
-
     QFont font_;
 };
 

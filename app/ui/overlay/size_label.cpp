@@ -9,8 +9,7 @@
 namespace velto::overlay {
 namespace {
 
-constexpr double padX = 8, padY = 4, radius = 6;
-const QColor boxColor(0x1E, 0x20, 0x26, 0xE6);
+constexpr double padX = 8, padY = 4;
 
 }  // namespace
 
@@ -23,16 +22,7 @@ QRectF SizeLabel::box(const QRectF& rect, double k, double width) const {
 }
 
 void SizeLabel::paint(QPainter& p, const QRectF& rect, double k, double width) const {
-    const QRectF b = box(rect, k, width);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(boxColor);
-    p.drawRoundedRect(b, radius, radius);
-    p.setFont(font_);
-    p.setPen(Qt::white);
-    p.drawText(b, Qt::AlignCenter, sizeText(rect, k));
-    p.restore();
+    paintTextBox(p, box(rect, k, width), sizeText(rect, k), font_);
 }
 
 }  // namespace velto::overlay

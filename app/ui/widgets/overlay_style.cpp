@@ -80,6 +80,19 @@ void paintIcon(QPainter& p, Icon icon, const QRectF& box, const QColor& color) {
     p.restore();
 }
 
+void paintTextBox(QPainter& p, const QRectF& box, const QString& text, const QFont& font) {
+    constexpr double radius = 6;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1E, 0x20, 0x26, 0xE6));
+    p.drawRoundedRect(box, radius, radius);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, text);
+    p.restore();
+}
+
 QFont unitFont(const QWidget& widget, double size, QFont::Weight weight) {
     QFont f = widget.font();
     f.setPointSizeF(size * 72.0 / widget.logicalDpiY());
