@@ -1,6 +1,7 @@
 // Opening the home page on a gallery of 40 captures that are 3840 × 2160 PNGs: the time until a
 // tile in view shows its picture, until every tile has its picture and the page is painted, and
-// the longest stall of the UI thread meanwhile (gaps between ticks of a 1 ms timer); medians and
+// the longest stall of the UI thread meanwhile (gaps between ticks of a 1 ms timer, and the UI
+// thread's CPU time in the busiest gap, which load hardly changes); medians and
 // ranges of several openings: pictures never seen, opened again in the same run (pictures in
 // memory), in a later run (reduced copies on disk), and the program's own captures (copies kept
 // when they were saved). Also the time to read one such picture down to tile size on one thread,
@@ -69,12 +70,20 @@ struct Opening {
     double firstVisible = 0;  // until a tile in view shows its picture
     double all = 0;           // until all 40 tiles have their pictures and the page is painted
     double longestStall = 0;  // the longest gap between ticks of a 1 ms timer meanwhile
+    double longestBusy = 0;   // the UI thread's most CPU time between two ticks: a loaded
+                              // machine stretches the gaps, hardly this
     double cpu = 0;           // CPU time of all threads until all are painted
 };
 
 double processCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -97,9 +106,13 @@ Opening open(CaptureController& c) {
     Opening o;
     QTimer ticker;
     ticker.setInterval(1);
+    double busySince = threadCpuMs();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         o.longestStall = std::max(o.longestStall, tick.nsecsElapsed() / 1e6);
         tick.restart();
+        const double now = threadCpuMs();
+        o.longestBusy = std::max(o.longestBusy, now - busySince);
+        busySince = now;
     });
     const double cpuStart = processCpuMs();
     clock.start();
@@ -119,6 +132,7 @@ Opening open(CaptureController& c) {
     o.cpu = processCpuMs() - cpuStart;
     if (o.firstVisible == 0) o.firstVisible = o.all;
     o.longestStall = std::max(o.longestStall, tick.nsecsElapsed() / 1e6);
+    o.longestBusy = std::max(o.longestBusy, threadCpuMs() - busySince);
     return o;
 }
 
@@ -134,28 +148,25 @@ Spread spread(std::vector<double> v) {
 // Opens the page `runs` times, each after `prepare`, and prints the medians with their ranges.
 void report(const char* what, int runs, CaptureController& c,
             const std::function<void()>& prepare) {
-    std::vector<double> first, all, stall, cpu;
+    std::vector<double> first, all, stall, busy, cpu;
     for (int i = 0; i < runs; ++i) {
         prepare();
         const Opening o = open(c);
         first.push_back(o.firstVisible);
         all.push_back(o.all);
         stall.push_back(o.longestStall);
+        busy.push_back(o.longestBusy);
         cpu.push_back(o.cpu);
     }
-    const Spread f = spread(first), a = spread(all), s = spread(stall), u = spread(cpu);
+    const Spread f = spread(first), a = spread(all), s = spread(stall), b = spread(busy),
+                 u = spread(cpu);
     std::printf(
         "%s (%d runs): first visible tile %.0f ms [%.0f-%.0f], all 40 %.0f ms [%.0f-%.0f] "
-        "(CPU of all threads %.0f ms [%.0f-%.0f]), longest UI stall %.0f ms [%.0f-%.0f]\n",
+        "(CPU of all threads %.0f ms [%.0f-%.0f]), longest UI stall %.0f ms [%.0f-%.0f], "
+        "UI thread's CPU in it %.0f ms [%.0f-%.0f] (aim: under 30 ms)\n",
         what, runs, f.median, f.min, f.max, a.median, a.min, a.max, u.median, u.min, u.max,
-        s.median, s.min, s.max);
+        s.median, s.min, s.max, b.median, b.min, b.max);
     std::fflush(stdout);
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Reading one picture down to tile size on this thread: wall time, and the thread's CPU time,

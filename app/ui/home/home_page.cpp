@@ -6,6 +6,7 @@
 #include "flows/capture_controller.h"
 #include "flows/detached_flow.h"
 #include "gallery_grid.h"
+#include "home_background.h"
 #include "services/library.h"
 #include "services/microphone_list.h"
 #include "services/shell_open.h"
@@ -29,20 +30,6 @@ using home::Choice;
 
 constexpr int sideBySideAbove = 760;  // logical pixels of page width
 const QColor recordRed = QColor::fromRgba(0xFFE53935);
-
-// The page's background picture covering `pixels`, cropped around its centre; null when the
-// picture is missing.
-const QImage& backgroundCovering(QSize pixels) {
-    static const QImage picture(QStringLiteral(":/assets/home_bg.jpg"));
-    static QImage scaled;
-    if (picture.isNull() || scaled.size() == pixels || pixels.isEmpty()) return scaled;
-    const QSize cover = picture.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
-    const QPoint corner((cover.width() - pixels.width()) / 2,
-                        (cover.height() - pixels.height()) / 2);
-    scaled = picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                 .copy(QRect(corner, pixels));
-    return scaled;
-}
 
 // Creates the folder with its parents, then opens it in the file manager.
 void openFolder(const QString& folder) {
@@ -77,6 +64,8 @@ HomePage::HomePage(CaptureController& c, QWidget* parent, MicLister listMics)
         update();
     });
     connect(&Library::instance(), &Library::changed, this, &HomePage::syncGallery);
+    connect(&home::HomeBackground::instance(), &home::HomeBackground::ready, this,
+            qOverload<>(&HomePage::update));
     syncOptions();
     syncGallery();
     if (Settings::instance().mic()) runDetached(loadMics(), "listing the microphones");
@@ -262,13 +251,15 @@ void HomePage::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
 }
 
-// The background picture covers the page, dimmer in the light theme. It is decoded once for the
-// program and scaled once per size for all pages, since every tile that changes repaints the
-// page behind it and the page is built again after each capture.
+// The background picture covers the page, dimmer in the light theme. It is scaled once per size
+// for all pages, off the UI thread, since every tile that changes repaints the page behind it
+// and the page is built again after each capture; until the size's picture is there, the last
+// one is stretched over the page.
 void HomePage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(event->rect(), AppTheme::current().pageBackground);
-    const QImage& background = backgroundCovering(size() * devicePixelRatio());
+    const QImage& background =
+        home::HomeBackground::instance().covering(size() * devicePixelRatio());
     if (background.isNull()) return;
     p.setOpacity(Accent::dark() ? 0.55 : 0.18);
     p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), background);

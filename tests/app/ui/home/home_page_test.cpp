@@ -12,6 +12,7 @@
 #include "ui/home/card.h"
 #include "ui/home/delete_dialog.h"
 #include "ui/home/gallery_grid.h"
+#include "ui/home/home_background.h"
 #include "ui/home/sound_row.h"
 #include "ui/home/start_button.h"
 #include "ui/home/thumb.h"
@@ -265,6 +266,19 @@ TEST_F(HomePageTest, TilesAndFolderButtonsOpenWhatTheyShow) {
         EXPECT_EQ(launched, QStringList({"xdg-open " + folder}));
     }
     setProgramLauncher(previous);
+}
+
+// Sizes asked while a picture is being scaled are not queued one by one: the latest wins.
+TEST(HomeBackground, IsScaledOffThePaintToTheLatestSizeAsked) {
+    auto& background = home::HomeBackground::instance();
+    const QSize size(640, 400);
+    background.covering({300, 200});
+    background.covering({500, 300});
+    background.covering(size);
+    ASSERT_TRUE(spinUntil([&] { return background.covering(size).size() == size; }, 5s));
+    EXPECT_EQ(background.covering(size),
+              home::coverPicture(QStringLiteral(":/assets/home_bg.jpg"), size));
+    EXPECT_TRUE(home::coverPicture(QStringLiteral(":/assets/missing.jpg"), size).isNull());
 }
 
 TEST(GalleryGrid, ColumnsAreTheInnerWidthOver244RoundedUp) {
