@@ -61,8 +61,9 @@ QString displayTag() {
 // One connection of a later start: reads its framed request within the deadline and size limit,
 // answers once it is taken, and goes away in every case.
 class SingleInstance::Client : public QObject {
-public:
-    Client(QLocalSocket* socket, SingleInstance& owner)
+    Q_OBJECT  // so that the ending finds its connections among its children by type
+
+        public : Client(QLocalSocket* socket, SingleInstance& owner)
         : QObject(&owner), socket_(socket), owner_(owner) {
         socket_->setParent(this);
         // Qt would otherwise buffer whatever a client pours in.
@@ -133,7 +134,8 @@ SingleInstance::SingleInstance(Limits limits, QObject* parent) : QObject(parent)
 }
 
 SingleInstance::~SingleInstance() {
-    // The clients take themselves off this object's list: they go first.
+    // The clients take themselves off this object's list: they go first, with those already
+    // dropped and waiting to be deleted.
     qDeleteAll(findChildren<Client*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -194,3 +196,5 @@ SingleInstance::Claim SingleInstance::askRunningCopy(const QString& path,
 }
 
 }  // namespace velto::host
+
+#include "single_instance.moc"
