@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -77,32 +78,76 @@ Reading collect(tesseract::TessBaseAPI& api) {
     return out;
 }
 
-// Reads one band of grey (a horizontal strip of whole text lines) with its own engine.
-std::optional<Reading> readBand(const QImage& grey, QRect band, const QByteArray& langs) {
+}  // namespace
+
+// Idle engines by their languages ("fra+eng"), each used by one band at a time. At most one per
+// band is kept for each list of languages.
+class TesseractRecognizer::Engines {
+public:
+    using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
+
+    // An idle engine for langs, or a new one loaded now; null when langs cannot be loaded.
+    Engine take(const QByteArray& langs) {
+        {
+            const std::lock_guard lock(mutex_);
+            std::vector<Engine>& idle = idle_[langs];
+            if (!idle.empty()) {
+                Engine engine = std::move(idle.back());
+                idle.pop_back();
+                return engine;
+            }
+        }
+        auto engine = std::make_unique<tesseract::TessBaseAPI>();
+        if (engine->Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+        return engine;
+    }
+
+    // Takes engine back once its band is read, without the picture and results it still holds.
+    void give(const QByteArray& langs, Engine engine) {
+        engine->Clear();
+        const std::lock_guard lock(mutex_);
+        std::vector<Engine>& idle = idle_[langs];
+        if (int(idle.size()) < maxBands) idle.push_back(std::move(engine));
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QByteArray, std::vector<Engine>> idle_;
+};
+
+namespace {
+
+using Engines = TesseractRecognizer::Engines;
+
+// Reads one band of grey (a horizontal strip of whole text lines) with an engine of its own.
+std::optional<Reading> readBand(Engines& engines, const QImage& grey, QRect band,
+                                const QByteArray& langs) {
     // Debian's engine parallelises each text line with OpenMP, whose idle threads spin: on a busy
     // machine that cost five times the processor time of one thread. The bands give the
     // parallelism instead, so each keeps to its own thread. This is the one setting of that
     // runtime a caller can make after it started, and it holds for the calling thread.
     omp_set_max_active_levels(0);
-    tesseract::TessBaseAPI api;
-    if (api.Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return std::nullopt;
-    api.SetPageSegMode(tesseract::PSM_AUTO);
+    Engines::Engine api = engines.take(langs);
+    if (!api) return std::nullopt;
+    api->SetPageSegMode(tesseract::PSM_AUTO);
     const uchar* top = grey.constScanLine(band.top());
-    api.SetImage(top, grey.width(), band.height(), 1, int(grey.bytesPerLine()));
-    api.SetSourceResolution(screenDpi);
-    if (api.Recognize(nullptr) != 0) return std::nullopt;
-    return collect(api);
+    api->SetImage(top, grey.width(), band.height(), 1, int(grey.bytesPerLine()));
+    api->SetSourceResolution(screenDpi);
+    std::optional<Reading> reading;
+    if (api->Recognize(nullptr) == 0) reading = collect(*api);
+    engines.give(langs, std::move(api));
+    return reading;
 }
 
 // Reads the bands side by side, the first on this thread; their texts in order, one line apart,
 // with the confidence of the whole weighed by the characters of each band.
-std::optional<Reading> readInBands(const QImage& grey, const std::vector<QRect>& bands,
-                                   const QByteArray& langs) {
+std::optional<Reading> readInBands(Engines& engines, const QImage& grey,
+                                   const std::vector<QRect>& bands, const QByteArray& langs) {
     std::vector<std::future<std::optional<Reading>>> others;
     for (size_t i = 1; i < bands.size(); ++i)
-        others.push_back(
-            std::async(std::launch::async, readBand, std::cref(grey), bands[i], std::cref(langs)));
-    std::vector<std::optional<Reading>> readings{readBand(grey, bands.front(), langs)};
+        others.push_back(std::async(std::launch::async, readBand, std::ref(engines),
+                                    std::cref(grey), bands[i], std::cref(langs)));
+    std::vector<std::optional<Reading>> readings{readBand(engines, grey, bands.front(), langs)};
     for (auto& other : others) readings.push_back(other.get());
     Reading whole;
     qint64 weighed = 0;
@@ -119,6 +164,10 @@ std::optional<Reading> readInBands(const QImage& grey, const std::vector<QRect>&
 
 }  // namespace
 
+TesseractRecognizer::TesseractRecognizer() : engines_(std::make_unique<Engines>()) {}
+
+TesseractRecognizer::~TesseractRecognizer() = default;
+
 std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
                                                       const QStringList& languages) const {
     if (picture.isNull() || languages.isEmpty()) return QString();
@@ -130,11 +179,11 @@ std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
     // Reading with two languages costs about twice one: the interface's language alone comes
     // first, and the others only join when it is unsure of what it read.
     if (languages.size() > 1) {
-        const auto first = readInBands(grey, bands, languages.first().toUtf8());
+        const auto first = readInBands(*engines_, grey, bands, languages.first().toUtf8());
         if (!first) return std::nullopt;
         if (first->text.isEmpty() || first->confidence >= confidentEnough) return first->text;
     }
-    const auto all = readInBands(grey, bands, languages.join(QLatin1Char('+')).toUtf8());
+    const auto all = readInBands(*engines_, grey, bands, languages.join(QLatin1Char('+')).toUtf8());
     if (!all) return std::nullopt;
     return all->text;
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace velto::editor {
 namespace {
 
@@ -137,6 +139,26 @@ TEST(TextRecognition, RedactedTextCannotBeRead) {
         const auto found = recognizer->recognize(hidden, recognitionLanguages("en"));
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(recall(*text, *found), 0.0) << found->toStdString();
+    }
+}
+
+// The recogniser keeps its engines between calls: calls at the same time each get engines of their
+// own, and a later call reads its own picture, not what an engine read before.
+TEST(TextRecognition, CallsAtOnceAndAfterEachOtherReadTheirOwnPicture) {
+    const auto recognizer = platformTextRecognizer();
+    for (int round = 0; round < 2; ++round) {
+        auto fr = std::async(std::launch::async, [&] {
+            return recognizer->recognize(paragraph(french), recognitionLanguages("fr"));
+        });
+        auto en = std::async(std::launch::async, [&] {
+            return recognizer->recognize(paragraph(english), recognitionLanguages("fr"));
+        });
+        const auto frText = fr.get(), enText = en.get();
+        ASSERT_TRUE(frText && enText);
+        EXPECT_GE(recall(french, *frText), 0.9) << frText->toStdString();
+        EXPECT_GE(recall(english, *enText), 0.9) << enText->toStdString();
+        EXPECT_FALSE(frText->contains("computer")) << frText->toStdString();
+        EXPECT_FALSE(enText->contains("ordinateur")) << enText->toStdString();
     }
 }
 
