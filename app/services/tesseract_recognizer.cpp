@@ -9,10 +9,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velto {
@@ -81,10 +83,21 @@ Reading collect(tesseract::TessBaseAPI& api) {
 }  // namespace
 
 // Idle engines by their languages ("fra+eng"), each used by one band at a time. At most one per
-// band is kept for each list of languages.
+// band is kept for each list of languages, and none once no call came for keepIdle.
 class TesseractRecognizer::Engines {
 public:
     using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
+
+    explicit Engines(std::chrono::milliseconds keepIdle) : keepIdle_(keepIdle) {}
+
+    ~Engines() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (sweeper_.joinable()) sweeper_.join();
+    }
 
     // An idle engine for langs, or a new one loaded now; null when langs cannot be loaded.
     Engine take(const QByteArray& langs) {
@@ -108,11 +121,48 @@ public:
         const std::lock_guard lock(mutex_);
         std::vector<Engine>& idle = idle_[langs];
         if (int(idle.size()) < maxBands) idle.push_back(std::move(engine));
+        lastUse_ = std::chrono::steady_clock::now();
+        if (!sweeper_.joinable()) sweeper_ = std::thread([this] { sweep(); });
+        wake_.notify_all();
+    }
+
+    int idleCount() const {
+        const std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const auto& [langs, idle] : idle_) n += int(idle.size());
+        return n;
     }
 
 private:
-    std::mutex mutex_;
+    // Lets the idle engines go once keepIdle has passed since the last call gave one back.
+    void sweep() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (idle_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            const auto due = lastUse_ + keepIdle_;
+            if (std::chrono::steady_clock::now() < due) {
+                wake_.wait_until(lock, due);
+                continue;
+            }
+            auto unused = std::move(idle_);
+            idle_.clear();
+            // Unloading takes a while; calls need not wait for it.
+            lock.unlock();
+            unused.clear();
+            lock.lock();
+        }
+    }
+
+    const std::chrono::milliseconds keepIdle_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
     std::map<QByteArray, std::vector<Engine>> idle_;
+    std::chrono::steady_clock::time_point lastUse_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
 
 namespace {
@@ -164,9 +214,14 @@ std::optional<Reading> readInBands(Engines& engines, const QImage& grey,
 
 }  // namespace
 
-TesseractRecognizer::TesseractRecognizer() : engines_(std::make_unique<Engines>()) {}
+TesseractRecognizer::TesseractRecognizer(std::chrono::milliseconds keepIdle)
+    : engines_(std::make_unique<Engines>(keepIdle)) {}
 
 TesseractRecognizer::~TesseractRecognizer() = default;
+
+int TesseractRecognizer::idleEngines() const {
+    return engines_->idleCount();
+}
 
 std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
                                                       const QStringList& languages) const {

@@ -2,6 +2,7 @@
 
 #include "services/text_recognizer.h"
 
+#include <chrono>
 #include <memory>
 
 namespace velto {
@@ -9,11 +10,16 @@ namespace velto {
 // Text recognition with the Tesseract library and the language data installed with it.
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    TesseractRecognizer();
+    // Engines left unused for keepIdle are let go, with the memory their languages hold (15 to
+    // 25 MB each).
+    explicit TesseractRecognizer(std::chrono::milliseconds keepIdle = std::chrono::minutes(2));
     ~TesseractRecognizer() override;
 
     std::optional<QString> recognize(const QImage& picture,
                                      const QStringList& languages) const override;
+
+    // How many loaded engines wait for the next call.
+    int idleEngines() const;
 
     class Engines;
 

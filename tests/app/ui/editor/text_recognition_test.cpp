@@ -1,5 +1,6 @@
 // Text recognition as "Copy text" uses it: paragraphs rendered as a screen shows them come back
 // word for word in both languages, and a redaction leaves nothing to read.
+#include "services/tesseract_recognizer.h"
 #include "services/text_bands.h"
 #include "services/text_recognizer.h"
 #include "settings/settings.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace velto::editor {
 namespace {
@@ -159,6 +162,23 @@ TEST(TextRecognition, CallsAtOnceAndAfterEachOtherReadTheirOwnPicture) {
         EXPECT_GE(recall(english, *enText), 0.9) << enText->toStdString();
         EXPECT_FALSE(frText->contains("computer")) << frText->toStdString();
         EXPECT_FALSE(enText->contains("ordinateur")) << enText->toStdString();
+    }
+}
+
+// Engines left unused are let go, with the memory their languages hold, and loaded again when
+// needed.
+TEST(TextRecognition, IdleEnginesAreLetGoAndLoadedAgain) {
+    using namespace std::chrono_literals;
+    const TesseractRecognizer recognizer(300ms);
+    for (int round = 0; round < 2; ++round) {
+        const auto text = recognizer.recognize(paragraph(english), recognitionLanguages("en"));
+        ASSERT_TRUE(text.has_value());
+        EXPECT_GE(recall(english, *text), 0.9) << text->toStdString();
+        EXPECT_GE(recognizer.idleEngines(), 1);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (recognizer.idleEngines() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(recognizer.idleEngines(), 0);
     }
 }
 
