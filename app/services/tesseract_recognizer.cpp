@@ -2,7 +2,6 @@
 
 #include "services/text_bands.h"
 
-#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -172,11 +171,6 @@ using Engines = TesseractRecognizer::Engines;
 // Reads one band of grey (a horizontal strip of whole text lines) with an engine of its own.
 std::optional<Reading> readBand(Engines& engines, const QImage& grey, QRect band,
                                 const QByteArray& langs) {
-    // Debian's engine parallelises each text line with OpenMP, whose idle threads spin: on a busy
-    // machine that cost five times the processor time of one thread. The bands give the
-    // parallelism instead, so each keeps to its own thread. This is the one setting of that
-    // runtime a caller can make after it started, and it holds for the calling thread.
-    omp_set_max_active_levels(0);
     Engines::Engine api = engines.take(langs);
     if (!api) return std::nullopt;
     api->SetPageSegMode(tesseract::PSM_AUTO);
@@ -244,3 +238,42 @@ std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
 }
 
 }  // namespace velto
+
+// Debian's engine opens an OpenMP parallel region for every step of its line recogniser, half a
+// million for a screenful of text. With the runtime's threads they spin, costing several times the
+// work on a busy machine; with one thread each region still costs a team set-up and a system call,
+// a quarter to a third of the processor time of the whole recognition. The bands already keep the
+// processors busy, so the engine's regions run on the calling thread instead, as a team of one
+// thread, which the OpenMP rules allow for any region: these are the runtime's entry points the
+// engine calls, and the program's own definitions come before the library's. Other libraries
+// loaded with the program open regions only in functions it never calls.
+namespace {
+thread_local unsigned nextSection = 0;
+thread_local unsigned sectionCount = 0;
+}  // namespace
+
+extern "C" {
+
+void GOMP_parallel(void (*fn)(void*), void* data, unsigned /*threads*/, unsigned /*flags*/) {
+    fn(data);
+}
+
+void GOMP_parallel_sections(void (*fn)(void*), void* data, unsigned /*threads*/, unsigned count,
+                            unsigned /*flags*/) {
+    // A region may open inside another one's section.
+    const unsigned outerNext = nextSection, outerCount = sectionCount;
+    nextSection = 1;
+    sectionCount = count;
+    fn(data);
+    nextSection = outerNext;
+    sectionCount = outerCount;
+}
+
+// The next section the one thread runs (numbered from 1), or 0 once all have run.
+unsigned GOMP_sections_next() {
+    return nextSection <= sectionCount ? nextSection++ : 0;
+}
+
+void GOMP_sections_end_nowait() {}
+
+}  // extern "C"

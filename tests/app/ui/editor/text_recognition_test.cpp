@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -179,6 +182,19 @@ TEST(TextRecognition, IdleEnginesAreLetGoAndLoadedAgain) {
         while (recognizer.idleEngines() > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         EXPECT_EQ(recognizer.idleEngines(), 0);
+    }
+}
+
+// The engine's OpenMP regions run on the calling thread: the runtime's entry points it calls are
+// the program's, not the runtime library's, whose team set-up costs a third of the work.
+TEST(TextRecognition, EnginesParallelRegionsRunInTheProgram) {
+    for (const char* name : {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next",
+                             "GOMP_sections_end_nowait"}) {
+        Dl_info info{};
+        ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, name), &info), 0) << name;
+        ASSERT_NE(info.dli_fname, nullptr) << name;
+        EXPECT_EQ(std::strstr(info.dli_fname, "libgomp"), nullptr)
+            << name << " in " << info.dli_fname;
     }
 }
 
