@@ -1,8 +1,10 @@
 // "Copy text" on a 1920 × 1080 screenshot of a text-heavy window: a document of about 3,000 words
 // in a 15-pixel sans, with a title bar, a side panel and a status line, as a screen shows it.
-// Prints the recognition time (median, least and most of a few runs), the processor time per run
-// (all threads; it shows how far a busy machine stretched the times), the characters found and how
-// many of the document's words came back.
+// Prints, for the first call (which loads the languages) and for the calls after it: the wall time
+// and the processor time of all threads (user + system). On a busy machine the wall time stretches
+// while the processor time holds, so the time on two idle processors is also given as processor
+// time over two, against the aim of 1.5 s. Then the characters found and how many of the
+// document's words came back.
 #include "median_time.h"
 #include "services/text_recognizer.h"
 
@@ -11,13 +13,25 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
+constexpr double aimMs = 1500;
+
+// Processor time of the whole process so far (every thread, user and system), in milliseconds.
+double processorMs() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    const auto ms = [](timeval t) {
+        return 1000.0 * double(t.tv_sec) + double(t.tv_usec) / 1000.0;
+    };
+    return ms(r.ru_utime) + ms(r.ru_stime);
+}
 
 const char* const sentences[] = {
     "The quarterly report lists every delivery made to the northern depots since March.",
@@ -76,10 +90,15 @@ int main(int argc, char** argv) {
     const QImage shot = textWindow(written);
     std::optional<QString> found;
     const QStringList languages{QStringLiteral("fra"), QStringLiteral("eng")};
-    const std::clock_t cpuStart = std::clock();
+    const double firstCpuStart = processorMs();
+    const auto first =
+        velto::bench::timesMs(1, [&] { found = recognizer->recognize(shot, languages); });
+    const double firstCpuMs = processorMs() - firstCpuStart;
+    const std::optional<QString> firstFound = found;
+    const double cpuStart = processorMs();
     const auto t =
         velto::bench::timesMs(runs, [&] { found = recognizer->recognize(shot, languages); });
-    const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / runs;
+    const double cpuMs = (processorMs() - cpuStart) / runs;
     double load[1] = {0};
     getloadavg(load, 1);
     if (!found) {
@@ -91,11 +110,21 @@ int main(int argc, char** argv) {
     for (const QString& w : want) hits += got.contains(w);
     std::printf("text recognition, 1920x1080 text-heavy window, %d processors\n",
                 QThread::idealThreadCount());
-    std::printf("  time: median %.0f ms, min %.0f ms, max %.0f ms (%d runs)\n", t.median, t.min,
-                t.max, runs);
-    std::printf("  processor time per run: %.0f ms; load average %.1f\n", cpuMs, load[0]);
+    std::printf("  first call (loads the languages): wall %.0f ms, processor %.0f ms\n",
+                first.median, firstCpuMs);
+    std::printf(
+        "  later calls: wall median %.0f ms (min %.0f, max %.0f; %d runs), processor %.0f ms"
+        " per run; load average %.1f\n",
+        t.median, t.min, t.max, runs, cpuMs, load[0]);
+    const char* verdict = t.median < aimMs    ? "met"
+                          : cpuMs / 2 < aimMs ? "not met here, within reach of the processor time"
+                                              : "not met";
+    std::printf("  on 2 idle processors: at least %.0f ms (processor time / 2); aim %.0f ms: %s\n",
+                cpuMs / 2, aimMs, verdict);
     std::printf("  characters found: %lld; words found: %d of %lld (%.1f %%)\n",
                 static_cast<long long>(found->size()), hits, static_cast<long long>(want.size()),
                 100.0 * hits / want.size());
+    std::printf("  later calls read the same text as the first: %s\n",
+                firstFound == found ? "yes" : "no");
     return 0;
 }

@@ -2,16 +2,18 @@
 
 #include "services/text_bands.h"
 
-#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velto {
@@ -77,32 +79,119 @@ Reading collect(tesseract::TessBaseAPI& api) {
     return out;
 }
 
-// Reads one band of grey (a horizontal strip of whole text lines) with its own engine.
-std::optional<Reading> readBand(const QImage& grey, QRect band, const QByteArray& langs) {
-    // Debian's engine parallelises each text line with OpenMP, whose idle threads spin: on a busy
-    // machine that cost five times the processor time of one thread. The bands give the
-    // parallelism instead, so each keeps to its own thread. This is the one setting of that
-    // runtime a caller can make after it started, and it holds for the calling thread.
-    omp_set_max_active_levels(0);
-    tesseract::TessBaseAPI api;
-    if (api.Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return std::nullopt;
-    api.SetPageSegMode(tesseract::PSM_AUTO);
+}  // namespace
+
+// Idle engines by their languages ("fra+eng"), each used by one band at a time. At most one per
+// band is kept for each list of languages, and none once no call came for keepIdle.
+class TesseractRecognizer::Engines {
+public:
+    using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
+
+    explicit Engines(std::chrono::milliseconds keepIdle) : keepIdle_(keepIdle) {}
+
+    ~Engines() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (sweeper_.joinable()) sweeper_.join();
+    }
+
+    // An idle engine for langs, or a new one loaded now; null when langs cannot be loaded.
+    Engine take(const QByteArray& langs) {
+        {
+            const std::lock_guard lock(mutex_);
+            std::vector<Engine>& idle = idle_[langs];
+            if (!idle.empty()) {
+                Engine engine = std::move(idle.back());
+                idle.pop_back();
+                return engine;
+            }
+        }
+        auto engine = std::make_unique<tesseract::TessBaseAPI>();
+        if (engine->Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+        return engine;
+    }
+
+    // Takes engine back once its band is read, without the picture and results it still holds.
+    void give(const QByteArray& langs, Engine engine) {
+        engine->Clear();
+        const std::lock_guard lock(mutex_);
+        std::vector<Engine>& idle = idle_[langs];
+        if (int(idle.size()) < maxBands) idle.push_back(std::move(engine));
+        lastUse_ = std::chrono::steady_clock::now();
+        if (!sweeper_.joinable()) sweeper_ = std::thread([this] { sweep(); });
+        wake_.notify_all();
+    }
+
+    int idleCount() const {
+        const std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const auto& [langs, idle] : idle_) n += int(idle.size());
+        return n;
+    }
+
+private:
+    // Lets the idle engines go once keepIdle has passed since the last call gave one back.
+    void sweep() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (idle_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            const auto due = lastUse_ + keepIdle_;
+            if (std::chrono::steady_clock::now() < due) {
+                wake_.wait_until(lock, due);
+                continue;
+            }
+            auto unused = std::move(idle_);
+            idle_.clear();
+            // Unloading takes a while; calls need not wait for it.
+            lock.unlock();
+            unused.clear();
+            lock.lock();
+        }
+    }
+
+    const std::chrono::milliseconds keepIdle_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<QByteArray, std::vector<Engine>> idle_;
+    std::chrono::steady_clock::time_point lastUse_;
+    bool stopping_ = false;
+    std::thread sweeper_;
+};
+
+namespace {
+
+using Engines = TesseractRecognizer::Engines;
+
+// Reads one band of grey (a horizontal strip of whole text lines) with an engine of its own.
+std::optional<Reading> readBand(Engines& engines, const QImage& grey, QRect band,
+                                const QByteArray& langs) {
+    Engines::Engine api = engines.take(langs);
+    if (!api) return std::nullopt;
+    api->SetPageSegMode(tesseract::PSM_AUTO);
     const uchar* top = grey.constScanLine(band.top());
-    api.SetImage(top, grey.width(), band.height(), 1, int(grey.bytesPerLine()));
-    api.SetSourceResolution(screenDpi);
-    if (api.Recognize(nullptr) != 0) return std::nullopt;
-    return collect(api);
+    api->SetImage(top, grey.width(), band.height(), 1, int(grey.bytesPerLine()));
+    api->SetSourceResolution(screenDpi);
+    std::optional<Reading> reading;
+    if (api->Recognize(nullptr) == 0) reading = collect(*api);
+    engines.give(langs, std::move(api));
+    return reading;
 }
 
 // Reads the bands side by side, the first on this thread; their texts in order, one line apart,
 // with the confidence of the whole weighed by the characters of each band.
-std::optional<Reading> readInBands(const QImage& grey, const std::vector<QRect>& bands,
-                                   const QByteArray& langs) {
+std::optional<Reading> readInBands(Engines& engines, const QImage& grey,
+                                   const std::vector<QRect>& bands, const QByteArray& langs) {
     std::vector<std::future<std::optional<Reading>>> others;
     for (size_t i = 1; i < bands.size(); ++i)
-        others.push_back(
-            std::async(std::launch::async, readBand, std::cref(grey), bands[i], std::cref(langs)));
-    std::vector<std::optional<Reading>> readings{readBand(grey, bands.front(), langs)};
+        others.push_back(std::async(std::launch::async, readBand, std::ref(engines),
+                                    std::cref(grey), bands[i], std::cref(langs)));
+    std::vector<std::optional<Reading>> readings{readBand(engines, grey, bands.front(), langs)};
     for (auto& other : others) readings.push_back(other.get());
     Reading whole;
     qint64 weighed = 0;
@@ -119,6 +208,15 @@ std::optional<Reading> readInBands(const QImage& grey, const std::vector<QRect>&
 
 }  // namespace
 
+TesseractRecognizer::TesseractRecognizer(std::chrono::milliseconds keepIdle)
+    : engines_(std::make_unique<Engines>(keepIdle)) {}
+
+TesseractRecognizer::~TesseractRecognizer() = default;
+
+int TesseractRecognizer::idleEngines() const {
+    return engines_->idleCount();
+}
+
 std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
                                                       const QStringList& languages) const {
     if (picture.isNull() || languages.isEmpty()) return QString();
@@ -130,13 +228,52 @@ std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
     // Reading with two languages costs about twice one: the interface's language alone comes
     // first, and the others only join when it is unsure of what it read.
     if (languages.size() > 1) {
-        const auto first = readInBands(grey, bands, languages.first().toUtf8());
+        const auto first = readInBands(*engines_, grey, bands, languages.first().toUtf8());
         if (!first) return std::nullopt;
         if (first->text.isEmpty() || first->confidence >= confidentEnough) return first->text;
     }
-    const auto all = readInBands(grey, bands, languages.join(QLatin1Char('+')).toUtf8());
+    const auto all = readInBands(*engines_, grey, bands, languages.join(QLatin1Char('+')).toUtf8());
     if (!all) return std::nullopt;
     return all->text;
 }
 
 }  // namespace velto
+
+// Debian's engine opens an OpenMP parallel region for every step of its line recogniser, half a
+// million for a screenful of text. With the runtime's threads they spin, costing several times the
+// work on a busy machine; with one thread each region still costs a team set-up and a system call,
+// a quarter to a third of the processor time of the whole recognition. The bands already keep the
+// processors busy, so the engine's regions run on the calling thread instead, as a team of one
+// thread, which the OpenMP rules allow for any region: these are the runtime's entry points the
+// engine calls, and the program's own definitions come before the library's. Other libraries
+// loaded with the program open regions only in functions it never calls.
+namespace {
+thread_local unsigned nextSection = 0;
+thread_local unsigned sectionCount = 0;
+}  // namespace
+
+extern "C" {
+
+void GOMP_parallel(void (*fn)(void*), void* data, unsigned /*threads*/, unsigned /*flags*/) {
+    fn(data);
+}
+
+void GOMP_parallel_sections(void (*fn)(void*), void* data, unsigned /*threads*/, unsigned count,
+                            unsigned /*flags*/) {
+    // A region may open inside another one's section.
+    const unsigned outerNext = nextSection, outerCount = sectionCount;
+    nextSection = 1;
+    sectionCount = count;
+    fn(data);
+    nextSection = outerNext;
+    sectionCount = outerCount;
+}
+
+// The next section the one thread runs (numbered from 1), or 0 once all have run.
+unsigned GOMP_sections_next() {
+    return nextSection <= sectionCount ? nextSection++ : 0;
+}
+
+void GOMP_sections_end_nowait() {}
+
+}  // extern "C"

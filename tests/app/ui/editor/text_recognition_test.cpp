@@ -1,5 +1,6 @@
 // Text recognition as "Copy text" uses it: paragraphs rendered as a screen shows them come back
 // word for word in both languages, and a redaction leaves nothing to read.
+#include "services/tesseract_recognizer.h"
 #include "services/text_bands.h"
 #include "services/text_recognizer.h"
 #include "settings/settings.h"
@@ -11,6 +12,13 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
 
 namespace velto::editor {
 namespace {
@@ -137,6 +145,56 @@ TEST(TextRecognition, RedactedTextCannotBeRead) {
         const auto found = recognizer->recognize(hidden, recognitionLanguages("en"));
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(recall(*text, *found), 0.0) << found->toStdString();
+    }
+}
+
+// The recogniser keeps its engines between calls: calls at the same time each get engines of their
+// own, and a later call reads its own picture, not what an engine read before.
+TEST(TextRecognition, CallsAtOnceAndAfterEachOtherReadTheirOwnPicture) {
+    const auto recognizer = platformTextRecognizer();
+    for (int round = 0; round < 2; ++round) {
+        auto fr = std::async(std::launch::async, [&] {
+            return recognizer->recognize(paragraph(french), recognitionLanguages("fr"));
+        });
+        auto en = std::async(std::launch::async, [&] {
+            return recognizer->recognize(paragraph(english), recognitionLanguages("fr"));
+        });
+        const auto frText = fr.get(), enText = en.get();
+        ASSERT_TRUE(frText && enText);
+        EXPECT_GE(recall(french, *frText), 0.9) << frText->toStdString();
+        EXPECT_GE(recall(english, *enText), 0.9) << enText->toStdString();
+        EXPECT_FALSE(frText->contains("computer")) << frText->toStdString();
+        EXPECT_FALSE(enText->contains("ordinateur")) << enText->toStdString();
+    }
+}
+
+// Engines left unused are let go, with the memory their languages hold, and loaded again when
+// needed.
+TEST(TextRecognition, IdleEnginesAreLetGoAndLoadedAgain) {
+    using namespace std::chrono_literals;
+    const TesseractRecognizer recognizer(300ms);
+    for (int round = 0; round < 2; ++round) {
+        const auto text = recognizer.recognize(paragraph(english), recognitionLanguages("en"));
+        ASSERT_TRUE(text.has_value());
+        EXPECT_GE(recall(english, *text), 0.9) << text->toStdString();
+        EXPECT_GE(recognizer.idleEngines(), 1);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (recognizer.idleEngines() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(recognizer.idleEngines(), 0);
+    }
+}
+
+// The engine's OpenMP regions run on the calling thread: the runtime's entry points it calls are
+// the program's, not the runtime library's, whose team set-up costs a third of the work.
+TEST(TextRecognition, EnginesParallelRegionsRunInTheProgram) {
+    for (const char* name : {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next",
+                             "GOMP_sections_end_nowait"}) {
+        Dl_info info{};
+        ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, name), &info), 0) << name;
+        ASSERT_NE(info.dli_fname, nullptr) << name;
+        EXPECT_EQ(std::strstr(info.dli_fname, "libgomp"), nullptr)
+            << name << " in " << info.dli_fname;
     }
 }
 
