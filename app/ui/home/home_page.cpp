@@ -16,6 +16,7 @@
 #include "theme/app_theme.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -31,16 +32,20 @@ constexpr int sideBySideAbove = 760;  // logical pixels of page width
 const QColor recordRed = QColor::fromRgba(0xFFE53935);
 
 // The page's background picture covering `pixels`, cropped around its centre; null when the
-// picture is missing.
+// picture is missing. It is decoded straight to that size from the file, which stays in the
+// program's resources: the picture at its own size is never kept (6 MB).
 const QImage& backgroundCovering(QSize pixels) {
-    static const QImage picture(QStringLiteral(":/assets/home_bg.jpg"));
     static QImage scaled;
-    if (picture.isNull() || scaled.size() == pixels || pixels.isEmpty()) return scaled;
-    const QSize cover = picture.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    if (scaled.size() == pixels || pixels.isEmpty()) return scaled;
+    QImageReader reader(QStringLiteral(":/assets/home_bg.jpg"));
+    const QSize own = reader.size();
+    if (own.isEmpty()) return scaled;
+    const QSize cover = own.scaled(pixels, Qt::KeepAspectRatioByExpanding);
     const QPoint corner((cover.width() - pixels.width()) / 2,
                         (cover.height() - pixels.height()) / 2);
-    scaled = picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                 .copy(QRect(corner, pixels));
+    reader.setScaledSize(cover);
+    reader.setScaledClipRect(QRect(corner, pixels));
+    scaled = reader.read();
     return scaled;
 }
 
