@@ -231,6 +231,19 @@ struct FullFigures {
     AppRun::Kinds idle, after;
 };
 
+// Idle means after the start-up's late work (the update check begins 3 s in) and with the
+// resident memory no longer moving: the window's first paint may still be under way when it shows.
+void waitForSteadyMemory(const AppRun& app) {
+    settle(4s);
+    double last = app.memoryMb("VmRSS");
+    for (int i = 0; i < 40; ++i) {
+        settle(250ms);
+        const double now = app.memoryMb("VmRSS");
+        if (std::abs(now - last) < 0.1) return;
+        last = now;
+    }
+}
+
 bool timeFullShot(OutsideView& view, AppRun& app, bool minimised, Stats& into,
                   FullFigures* memory) {
     if (!app.ready() || (minimised && !app.minimise())) return false;
@@ -239,6 +252,7 @@ bool timeFullShot(OutsideView& view, AppRun& app, bool minimised, Stats& into,
     view.mark({view.screenSize().width() - 24, 8, 16, 16}, shade += 0x050301);
     const int before = app.pngCount();
     if (memory) {
+        waitForSteadyMemory(app);
         memory->idleMb = app.memoryMb("VmRSS");
         memory->idle = app.kinds();
         app.resetPeak();
