@@ -132,15 +132,22 @@ public:
         for (; it.hasNext(); it.next()) ++n;
         return n;
     }
-    // A figure of /proc/<pid>/status in MB ("VmRSS", "VmHWM").
+    // A figure of /proc/<pid>/status in MB ("VmRSS", "VmHWM", "RssAnon", ...).
     double memoryMb(const char* field) const {
         QFile status(QString("/proc/%1/status").arg(process_.processId()));
         if (!status.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray name = QByteArray(field) + ':';
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith(field))
-                return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+            if (line.startsWith(name))
+                return line.mid(name.size()).trimmed().split(' ')[0].toDouble() / 1024;
         return 0;
     }
+    // Resident memory by kind: anonymous, mapped files (the libraries' code, fonts), and memory
+    // shared with the X server (backing stores, the grab's segment).
+    struct Kinds {
+        double anon = 0, file = 0, shared = 0;
+    };
+    Kinds kinds() const { return {memoryMb("RssAnon"), memoryMb("RssFile"), memoryMb("RssShmem")}; }
     // What the program has done so far, counted in ways a loaded machine hardly changes: page
     // faults taken (fresh memory touched) and CPU time over all its threads.
     struct Work {
@@ -221,7 +228,21 @@ bool measureOverlay(OutsideView& view, int runs, OverlayFigures& f) {
 struct FullFigures {
     Stats restored, minimised, scrot;
     double idleMb = 0, peakMb = 0, afterMb = 0;
+    AppRun::Kinds idle, after;
 };
+
+// Idle means after the start-up's late work (the update check begins 3 s in) and with the
+// resident memory no longer moving: the window's first paint may still be under way when it shows.
+void waitForSteadyMemory(const AppRun& app) {
+    settle(4s);
+    double last = app.memoryMb("VmRSS");
+    for (int i = 0; i < 40; ++i) {
+        settle(250ms);
+        const double now = app.memoryMb("VmRSS");
+        if (std::abs(now - last) < 0.1) return;
+        last = now;
+    }
+}
 
 bool timeFullShot(OutsideView& view, AppRun& app, bool minimised, Stats& into,
                   FullFigures* memory) {
@@ -231,7 +252,9 @@ bool timeFullShot(OutsideView& view, AppRun& app, bool minimised, Stats& into,
     view.mark({view.screenSize().width() - 24, 8, 16, 16}, shade += 0x050301);
     const int before = app.pngCount();
     if (memory) {
+        waitForSteadyMemory(app);
         memory->idleMb = app.memoryMb("VmRSS");
+        memory->idle = app.kinds();
         app.resetPeak();
     }
     const auto t0 = Clock::now();
@@ -242,6 +265,7 @@ bool timeFullShot(OutsideView& view, AppRun& app, bool minimised, Stats& into,
         settle(5s);
         memory->peakMb = app.memoryMb("VmHWM");
         memory->afterMb = app.memoryMb("VmRSS");
+        memory->after = app.kinds();
     }
     return true;
 }
@@ -320,6 +344,12 @@ int main(int argc, char** argv) {
     std::printf(
         "  resident memory: idle %.0f MB, peak during a screenshot %.0f MB, 5 s after %.0f MB\n",
         full.idleMb, full.peakMb, full.afterMb);
+    const auto printKinds = [](const char* when, const AppRun::Kinds& k) {
+        std::printf("    %-12s %5.1f MB anonymous, %5.1f MB mapped files, %5.1f MB shared with X\n",
+                    when, k.anon, k.file, k.shared);
+    };
+    printKinds("idle:", full.idle);
+    printKinds("5 s after:", full.after);
     std::printf("  resident memory 5 s after the selections: %.0f MB\n", overlay.afterMb);
     const bool large = screen.width() * screen.height() > 1920 * 1080;
     std::printf("against the aims (overlay: %s)\n", large ? "4K" : "1080p");

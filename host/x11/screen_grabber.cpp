@@ -15,6 +15,10 @@ namespace {
 
 // Rows fetched per plain GetImage request, so the fallback never holds a whole extra frame.
 constexpr size_t kBandBytes = 4u << 20;
+// Rows the server writes into one half of the shared segment per request. The segment holds two
+// such bands, so the server fills one while the other is copied out, and a 4K screen passes
+// through 2 MB kept for the program's life instead of a segment of its whole size (33 MB).
+constexpr size_t kSharedBandBytes = 1u << 20;
 
 bool serverHasShm(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
@@ -84,13 +88,33 @@ bool ScreenGrabber::grabPart(const DesktopRect& part, uint8_t* out, size_t strid
 
 bool ScreenGrabber::grabShared(const DesktopRect& part, uint8_t* out, size_t stride) {
     xcb_connection_t* c = display_.connection();
-    if (!shm_->reserve(size_t(part.w) * size_t(part.h) * 4)) return false;
-    const auto cookie =
-        xcb_shm_get_image(c, display_.root(), int16_t(part.x), int16_t(part.y), uint16_t(part.w),
-                          uint16_t(part.h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shm_->id(), 0);
-    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, cookie, nullptr));
-    if (!reply || reply->size < size_t(part.w) * size_t(part.h) * 4) return false;
-    copyRows(shm_->data(), part.w, part.h, out, stride);
+    const size_t rowBytes = size_t(part.w) * 4;
+    const int32_t band = int32_t(std::max<size_t>(1, kSharedBandBytes / rowBytes));
+    const size_t half = rowBytes * size_t(std::min(band, part.h));
+    if (!shm_->reserve(2 * half)) return false;
+    const auto request = [&](int32_t row) {
+        const int32_t rows = std::min(band, part.h - row);
+        const auto offset = uint32_t(size_t(row / band % 2) * half);
+        return xcb_shm_get_image(c, display_.root(), int16_t(part.x), int16_t(part.y + row),
+                                 uint16_t(part.w), uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                 shm_->id(), offset);
+    };
+    // The next band is asked for before this one is copied out of the other half; it is only
+    // written over once the copy is done, by the request the following turn sends.
+    auto next = request(0);
+    for (int32_t row = 0; row < part.h; row += band) {
+        const auto cookie = next;
+        const int32_t rows = std::min(band, part.h - row);
+        const bool more = row + band < part.h;
+        if (more) next = request(row + band);
+        XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(c, cookie, nullptr));
+        if (!reply || reply->size < rowBytes * size_t(rows)) {
+            if (more) xcb_discard_reply(c, next.sequence);
+            return false;
+        }
+        copyRows(shm_->data() + size_t(row / band % 2) * half, part.w, rows,
+                 out + size_t(row) * stride, stride);
+    }
     return true;
 }
 

@@ -16,8 +16,9 @@ class XcbDisplay;
 
 // Grabs rectangles of the root window as BGRA pixels with alpha 255: through one reused
 // MIT-SHM segment when the server offers it, with plain GetImage requests otherwise. The
-// server writes into the segment and one pass copies it into the caller's buffer while
-// forcing alpha, so every pixel is copied once on this side.
+// server writes bands of rows into the segment's two halves in turn and one pass copies each
+// into the caller's buffer while forcing alpha, so every pixel is copied once on this side and
+// the segment stays small whatever the screen's size.
 class ScreenGrabber {
 public:
     // Socket forces plain GetImage requests even where MIT-SHM is available.

@@ -136,10 +136,28 @@ std::optional<QString> versionInExecutable(const QByteArray& data) {
     return text;
 }
 
+// The file is searched a piece at a time: an executable with its debugging data runs to tens of
+// megabytes, all of which a whole read would hold in memory at once.
 std::optional<QString> ownVersion(const QString& executable) {
     QFile file(executable);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return versionInExecutable(file.readAll());
+    constexpr qsizetype piece = 1 << 20;
+    // Room for the record's name and value: the end of each piece is searched again with the
+    // next one, so a record cut by the piece's end is read whole there.
+    constexpr qsizetype overlap = 512;
+    const QByteArray pattern = utf16Pattern("ProductVersion");
+    QByteArray window;
+    while (true) {
+        window = window.right(overlap) + file.read(piece);
+        const bool last = file.atEnd() || file.error() != QFileDevice::NoError;
+        const qsizetype start = file.pos() - window.size();
+        const qsizetype searched = last ? window.size() : window.size() - overlap;
+        for (qsizetype at = window.indexOf(pattern); at >= 0 && at < searched;
+             at = window.indexOf(pattern, at + 1)) {
+            if ((start + at) % 2 == 0) return versionInExecutable(window.mid(at));
+        }
+        if (last) return std::nullopt;
+    }
 }
 
 bool isNewer(const QString& remote, const QString& own) {

@@ -84,8 +84,9 @@ QCoro::Task<> VeltoUpdateCheck::check() {
 
     QCoro::Task<std::optional<QString>> fetching = fetchRemoteVersion(options, appKey);
     const std::optional<QString> remote = co_await fetching;
+    if (!self || !remote) co_return;
     const std::optional<QString> own = ownVersion(options.executable);
-    if (!self || !remote || !own || !isNewer(*remote, *own)) co_return;
+    if (!own || !isNewer(*remote, *own)) co_return;
 
     while (self && options.canOffer && !options.canOffer()) {
         QTimer retry;

@@ -33,9 +33,11 @@ void paintCropOverlay(QPainter& p, const QRectF& picture, QRectF crop, double fa
 
 }  // namespace
 
+// In the layer's format, so that a layer without annotations can be this very image.
 const QImage& CanvasCache::scaledPicture(const QImage& picture, QSize deviceSize) {
     if (picture.cacheKey() != pictureKey_ || scaled_.size() != deviceSize) {
         scaled_ = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_.convertTo(QImage::Format_ARGB32_Premultiplied);
         pictureKey_ = picture.cacheKey();
     }
     return scaled_;
@@ -65,6 +67,12 @@ const QImage& CanvasCache::layer(const Step& step, QSize deviceSize) {
 
 void CanvasCache::paintLayer(const Step& step, QSize deviceSize) {
     const QImage& picture = step.image;
+    // A picture without annotations shares the scaled picture's pixels; the first annotation
+    // painted onto it later gives the layer pixels of its own.
+    if (step.annots.empty() && deviceSize != picture.size()) {
+        layer_ = scaledPicture(picture, deviceSize);
+        return;
+    }
     layer_ = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
     layer_.fill(Qt::transparent);
     QPainter p(&layer_);

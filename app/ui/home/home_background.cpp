@@ -1,6 +1,7 @@
 #include "home_background.h"
 
 #include <QFuture>
+#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velto::home {
@@ -18,7 +19,7 @@ const QImage& HomeBackground::covering(QSize pixels) {
 }
 
 // The picture is read again for each size rather than kept: sizes change seldom, and keeping
-// it would hold 6 MB for the program's life.
+// it at its own size would hold 6 MB for the program's life.
 void HomeBackground::scaleTo(QSize pixels) {
     scaling_ = true;
     QtConcurrent::run([pixels] {
@@ -35,13 +36,16 @@ void HomeBackground::scaleTo(QSize pixels) {
 }
 
 QImage coverPicture(const QString& path, QSize pixels) {
-    const QImage picture(path);
-    if (picture.isNull() || pixels.isEmpty()) return {};
-    const QSize cover = picture.size().scaled(pixels, Qt::KeepAspectRatioByExpanding);
-    const QPoint corner((cover.width() - pixels.width()) / 2,
-                        (cover.height() - pixels.height()) / 2);
-    return picture.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .copy(QRect(corner, pixels));
+    QImageReader reader(path);
+    const QSize own = reader.size();
+    if (own.isEmpty() || pixels.isEmpty()) return {};
+    // Decoded straight to the size shown: the picture at its own size (6 MB) is never made.
+    const QSize cover = own.scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(cover);
+    reader.setScaledClipRect(
+        QRect(QPoint((cover.width() - pixels.width()) / 2, (cover.height() - pixels.height()) / 2),
+              pixels));
+    return reader.read();
 }
 
 }  // namespace velto::home

@@ -6,6 +6,7 @@
 #include "ui/widgets/transparent_scroll.h"
 
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,15 +32,16 @@ public:
     void setPicture(const QString& path) {
         if (path == path_) return;
         path_ = path;
-        picture_ = QPixmap(path);
+        own_ = QImageReader(path).size();
+        shown_ = QPixmap();
         updateGeometry();
         update();
     }
     const QString& path() const { return path_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        if (picture_.isNull()) return 0;
-        return (width - 2 * shadowRoom) * picture_.height() / picture_.width() + 2 * shadowRoom;
+        if (own_.isEmpty()) return 0;
+        return (width - 2 * shadowRoom) * own_.height() / own_.width() + 2 * shadowRoom;
     }
     QSize sizeHint() const override { return {216, heightForWidth(216)}; }
 
@@ -58,12 +60,25 @@ protected:
         QPainterPath corners;
         corners.addRoundedRect(box, radius, radius);
         p.setClipPath(corners);
-        p.drawPixmap(box, picture_, picture_.rect());
+        const QPixmap& shown = shownAt((box.size() * devicePixelRatioF()).toSize());
+        p.drawPixmap(box, shown, shown.rect());
     }
 
 private:
+    // The picture decoded at the size it is shown in device pixels: the column is narrow, and
+    // the picture at its own size would be kept for nothing (1.5 MB).
+    const QPixmap& shownAt(QSize pixels) {
+        if (shown_.size() != pixels && !pixels.isEmpty() && !own_.isEmpty()) {
+            QImageReader reader(path_);
+            reader.setScaledSize(pixels);
+            shown_ = QPixmap::fromImage(reader.read());
+        }
+        return shown_;
+    }
+
     QString path_;
-    QPixmap picture_;
+    QSize own_;
+    QPixmap shown_;
 };
 
 // The thin strip at the column's right edge that opens and closes it.

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,30 @@ TEST(VeltoAppsTest, VersionRecordIsReadAfterItsNameAndZeroUnits) {
 TEST(VeltoAppsTest, OwnVersionIsFoundInTheProgram) {
     EXPECT_EQ(ownVersion(QStringLiteral(VELTO_CAPTURE_EXE)), QStringLiteral("1.0.2"));
     EXPECT_EQ(ownVersion(QStringLiteral("/nonexistent/velto")), std::nullopt);
+}
+
+// The file is read a mebibyte at a time: a record across the end of a piece is read whole, and
+// one at an odd offset of the file stays no record whichever piece holds it.
+TEST(VeltoAppsTest, OwnVersionIsFoundAcrossThePiecesOfALargeFile) {
+    const QByteArray record = utf16(QStringLiteral("ProductVersion")) + QByteArray(2, '\0') +
+                              utf16("2.5.1") + QByteArray(2, '\0');
+    const struct {
+        const char* what;
+        qsizetype before;
+        std::optional<QString> version;
+    } cases[] = {
+        {"across the first piece's end", (1 << 20) - 10, "2.5.1"},
+        {"value across the first piece's end", (1 << 20) - 30, "2.5.1"},
+        {"in the third piece", (5 << 19) + 6, "2.5.1"},
+        {"at an odd offset across the end", (1 << 20) - 9, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(QByteArray(c.before, 'x') + record + QByteArray(3000, 'y'));
+        file.close();
+        EXPECT_EQ(ownVersion(file.fileName()), c.version) << c.what;
+    }
 }
 
 TEST(VeltoAppsTest, InstallerAddressAndStoreInstall) {
