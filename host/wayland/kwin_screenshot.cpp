@@ -1,14 +1,14 @@
 #include "kwin_screenshot.h"
 
 #include <QCoroDBus>
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QPixelFormat>
-#include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,7 +37,6 @@ std::optional<qint64> announced(const QVariantMap& results) {
 QCoro::Task<std::optional<std::pair<QByteArray, QVariantMap>>> readPicture(
     int fd, QDBusPendingCall pending, std::chrono::milliseconds timeout) {
     QByteArray data;
-    QSocketNotifier readable(fd, QSocketNotifier::Read);
     QElapsedTimer clock;
     clock.start();
     char chunk[65536];
@@ -60,9 +59,11 @@ QCoro::Task<std::optional<std::pair<QByteArray, QVariantMap>>> readPicture(
         }
         const auto left = timeout - std::chrono::milliseconds(clock.elapsed());
         if (left <= std::chrono::milliseconds(0)) co_return std::nullopt;
-        // Woken by data, or soon after the answer, whichever comes first.
-        co_await qCoro(&readable, &QSocketNotifier::activated,
-                       std::min(left, std::chrono::milliseconds(20)));
+        // A short nap between reads: the pipe holds a megabyte, so that KWin seldom waits.
+        QTimer nap;
+        nap.setSingleShot(true);
+        nap.start(std::min(left, std::chrono::milliseconds(5)));
+        co_await nap;
     }
 }
 
@@ -95,6 +96,8 @@ QCoro::Task<std::optional<QImage>> takeKWinScreenshot(QDBusConnection bus, QStri
     if (pipe2(fds, O_CLOEXEC) != 0) co_return std::nullopt;
     const int readEnd = fds[0];
     fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
+    // Where the system allows it; a smaller pipe only costs time.
+    fcntl(readEnd, F_SETPIPE_SZ, 1 << 20);
 
     const QVariantMap options{{QStringLiteral("native-resolution"), true},
                               {QStringLiteral("include-cursor"), false}};
