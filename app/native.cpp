@@ -209,6 +209,8 @@ namespace {
 
 std::function<void(int id)> hotkeyCallback;
 std::function<void(LaunchRequest)> launchCallback;
+std::function<void()> castEndedCallback;
+std::function<void()> focusOnlyCallback;
 
 std::optional<ShotMode> shotModeNamed(const QString& name) {
     if (name == QLatin1String("rect")) return ShotMode::rect;
@@ -259,6 +261,10 @@ void handleHostCall(channel::MethodCall call, channel::MethodChannel::Respond re
     } else if (call.method == QLatin1String("launch")) {
         auto request = launchRequest(call.argument);
         if (request && launchCallback) launchCallback(std::move(*request));
+    } else if (call.method == QLatin1String("castEnded")) {
+        if (castEndedCallback) castEndedCallback();
+    } else if (call.method == QLatin1String("hotkeysFocusOnly")) {
+        if (focusOnlyCallback) focusOnlyCallback();
     }
 }
 
@@ -271,6 +277,16 @@ void Native::onHotkey(std::function<void(int id)> callback) {
 
 void Native::onLaunch(std::function<void(LaunchRequest request)> callback) {
     launchCallback = std::move(callback);
+    if (theChannel) theChannel->setCallHandler(handleHostCall);
+}
+
+void Native::onCastEnded(std::function<void()> callback) {
+    castEndedCallback = std::move(callback);
+    if (theChannel) theChannel->setCallHandler(handleHostCall);
+}
+
+void Native::onHotkeysFocusOnly(std::function<void()> callback) {
+    focusOnlyCallback = std::move(callback);
     if (theChannel) theChannel->setCallHandler(handleHostCall);
 }
 

@@ -75,6 +75,10 @@ public:
     // ("launch") the second. The latest callback of each kind is the one called.
     static void onHotkey(std::function<void(int id)> callback);
     static void onLaunch(std::function<void(LaunchRequest request)> callback);
+    // "castEnded": the system ended the screen's cast of a recording by itself.
+    static void onCastEnded(std::function<void()> callback);
+    // "hotkeysFocusOnly": the hotkeys reach the program only while its window has the focus.
+    static void onHotkeysFocusOnly(std::function<void()> callback);
 
     // The success value of a call, or NativeError.
     static QCoro::Task<channel::Value> call(QString method, channel::Value argument = {});

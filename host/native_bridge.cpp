@@ -29,6 +29,14 @@ void NativeBridge::sendLaunch(const LaunchRequest& request) {
     channel_.notify(QStringLiteral("launch"), toValue(request));
 }
 
+void NativeBridge::sendCastEnded() {
+    channel_.notify(QStringLiteral("castEnded"), channel::Value());
+}
+
+void NativeBridge::sendHotkeysFocusOnly() {
+    channel_.notify(QStringLiteral("hotkeysFocusOnly"), channel::Value());
+}
+
 void NativeBridge::enqueue(channel::MethodCall call, channel::MethodChannel::Respond respond) {
     queue_.push_back({std::move(call), std::move(respond)});
     if (!draining_) drain();

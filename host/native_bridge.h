@@ -29,6 +29,10 @@ public:
     void sendHotkey(int32_t id);
     // Hands the app what a start of the program asked for, without waiting for an answer.
     void sendLaunch(const LaunchRequest& request);
+    // Tells the app that the system ended the screen's cast of a recording by itself.
+    void sendCastEnded();
+    // Tells the app that its hotkeys work only while one of its windows has the focus.
+    void sendHotkeysFocusOnly();
 
 private:
     struct Pending {

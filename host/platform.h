@@ -115,6 +115,10 @@ public:
     virtual std::vector<bool> setHotkeys(const std::vector<HotkeyBinding>& hotkeys) = 0;
     // Called with the id of each hotkey pressed.
     virtual void onHotkey(std::function<void(int32_t id)> pressed) = 0;
+    // Called after setHotkeys when the hotkeys reach the program only while one of its windows
+    // has the keyboard focus (a Wayland desktop without a global shortcuts service); systems
+    // whose hotkeys work everywhere never call it.
+    virtual void onHotkeysFocusOnly(std::function<void()> told) { (void)told; }
 
     virtual bool copyImage(const PictureData& picture) = 0;
     // A PNG, or a JPEG when `jpg`, whatever the path's extension; written whole or not at all.
@@ -142,6 +146,9 @@ public:
     }
     // After the recording: the pictures end.
     virtual void castStop() {}
+    // Called once when the system ends a cast by itself (the user stopped the sharing in the
+    // desktop, or its stream failed); systems whose cast only ends at castStop never call it.
+    virtual void onCastEnded(std::function<void()> ended) { (void)ended; }
 };
 
 }  // namespace velto::host

@@ -262,6 +262,8 @@ void addCastMethods(NativeBridge& bridge, Platform& platform) {
 
 void addPlatformMethods(NativeBridge& bridge, Platform& platform, FlowListener inFlow) {
     platform.onHotkey([&bridge](int32_t id) { bridge.sendHotkey(id); });
+    platform.onCastEnded([&bridge] { bridge.sendCastEnded(); });
+    platform.onHotkeysFocusOnly([&bridge] { bridge.sendHotkeysFocusOnly(); });
     if (!inFlow) inFlow = [](bool) {};
     addWindowMethods(bridge, platform, inFlow);
     addScreenMethods(bridge, platform);

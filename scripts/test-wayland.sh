@@ -34,15 +34,15 @@ timeout --kill-after=10 180 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bi
   QT_QPA_PLATFORM=xcb \
   dbus-run-session -- bash "$dir/sway_session.sh" "$dir/$(basename "$test_program")"
 
-# A recording's pictures: the screen cast portal played by the test, PipeWire and its session
-# manager real, GStreamer's colour bars as the cast monitor.
+# A recording's pictures: the desktop portal's front end, PipeWire and its session manager real,
+# the portal's ScreenCast backend the tests' own, GStreamer's colour bars as the cast monitor.
 timeout --kill-after=10 120 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin \
   HOME="$dir" XDG_RUNTIME_DIR="$dir/run-cast" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
   dbus-run-session -- bash "$dir/cast_session.sh" "$dir/$(basename "$cast_program")"
 
 # The whole program recording through the screen cast, in a session of its own; it puts its window
-# on the X server by itself.
+# on the X server by itself. The desktop's monitor is 640 × 480; its cast gives 320 × 240 pictures,
+# as a monitor scaled by 0.5 would: the program crops and the encoder scales back.
 timeout --kill-after=10 180 "${drop[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin \
-  HOME="$dir" XDG_RUNTIME_DIR="$dir/run-program" LANG=C.UTF-8 \
-  dbus-run-session -- bash "$dir/cast_session.sh" \
-  bash "$dir/cast_program.sh" "$dir/velto_capture" "$dir/$(basename "$fake_portal")"
+  HOME="$dir" XDG_RUNTIME_DIR="$dir/run-program" LANG=C.UTF-8 VELTO_CAST_SIZE=640x480 \
+  dbus-run-session -- bash "$dir/cast_session.sh" bash "$dir/cast_program.sh" "$dir/velto_capture"

@@ -55,6 +55,21 @@ CaptureController::CaptureController(ControllerOptions options, QObject* parent)
     connect(&recorder_, &Recorder::changed, this, &CaptureController::onRecorder);
     Native::onHotkey([this](int id) { onHotkey(id); });
     Native::onLaunch([this](const LaunchRequest& request) { onLaunch(request); });
+    Native::onCastEnded([this] { onCastEnded(); });
+    Native::onHotkeysFocusOnly([this] { onHotkeysFocusOnly(); });
+}
+
+// Said once, the first time the desktop turns out to keep the hotkeys from the program.
+void CaptureController::onHotkeysFocusOnly() {
+    Settings& settings = Settings::instance();
+    if (settings.keysHintShown()) return;
+    settings.update({.keysHintShown = true});
+    toast(focusOnlyHotkeysText());
+}
+
+// The desktop stopped sharing the screen: what was recorded up to then is saved.
+void CaptureController::onCastEnded() {
+    if (stage_ == Stage::recording) runDetached(endVideo(castEndedText()), "ending the recording");
 }
 
 void CaptureController::onHotkey(int id) {
@@ -361,9 +376,14 @@ QCoro::Task<> CaptureController::recordingChrome(Monitor monitor, QRect region) 
 }
 
 QCoro::Task<> CaptureController::stopVideo() {
+    return endVideo(std::nullopt);
+}
+
+QCoro::Task<> CaptureController::endVideo(std::optional<QString> why) {
     if (ending_ || stopping_ || stage_ != Stage::recording) co_return;
     if (settingUp_) {
         cancelSetUp_ = true;
+        if (why) toast(*why);
         co_return;
     }
     stopping_ = true;
@@ -372,12 +392,15 @@ QCoro::Task<> CaptureController::stopVideo() {
     const RecordingOutcome outcome = co_await recorder_.stop();
     co_await restoreWindow();
     stopping_ = false;
+    const QString lead = why ? *why + u'\n' : QString();
     if (!outcome.video.isEmpty())
-        toast(videoSavedText(), outcome.video);
+        toast(lead + videoSavedText(), outcome.video);
     else if (!outcome.keptFolder.isEmpty())
-        toast(videoNotSavedText(), outcome.keptFolder);
+        toast(lead + videoNotSavedText(), outcome.keptFolder);
     else if (!counting)
-        toast(videoNotSavedText());
+        toast(lead + videoNotSavedText());
+    else if (why)
+        toast(*why);
 }
 
 QCoro::Task<> CaptureController::recoverRecording() {

@@ -109,6 +109,11 @@ private:
     bool recorderRunning() const;
     void onHotkey(int id);
     void onLaunch(const LaunchRequest& request);
+    void onCastEnded();
+    void onHotkeysFocusOnly();
+    // Stops and saves the recording; `why` leads its toast when the recording did not end at
+    // the user's word.
+    QCoro::Task<> endVideo(std::optional<QString> why);
     void toggleRecording();
     void setStage(Stage stage);
     Stage restingStage() const;

@@ -19,5 +19,9 @@ QString earlierPartSavedText();
 // A recording asked for while the recorder still puts an earlier one together.
 QString recorderBusyText();
 QString unreadableImageText();
+// The desktop ended the sharing of the screen during a recording.
+QString castEndedText();
+// The hotkeys work only while the program's window has the focus: how to bind the command line.
+QString focusOnlyHotkeysText();
 
 }  // namespace velto

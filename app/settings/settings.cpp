@@ -61,6 +61,7 @@ void Settings::update(const SettingsChange& c) {
     assign(values_.autoCopy, c.autoCopy);
     assign(values_.autoSave, c.autoSave);
     assign(values_.lastAreas, c.lastAreas);
+    assign(values_.keysHintShown, c.keysHintShown);
     emit changed();
     saveTimer_.start();
 }

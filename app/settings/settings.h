@@ -29,6 +29,8 @@ struct SettingsValues {
     bool autoCopy = true;
     bool autoSave = true;
     std::vector<LastArea> lastAreas;  // most recent first
+    // The user was told once how to bind the command line where the hotkeys need the focus.
+    bool keysHintShown = false;
 
     friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
@@ -48,6 +50,7 @@ struct SettingsChange {
     std::optional<bool> autoCopy{};
     std::optional<bool> autoSave{};
     std::optional<std::vector<LastArea>> lastAreas{};
+    std::optional<bool> keysHintShown{};
 };
 
 struct AccentColor {
@@ -86,6 +89,7 @@ public:
     bool autoCopy() const { return values_.autoCopy; }
     bool autoSave() const { return values_.autoSave; }
     const std::vector<LastArea>& lastAreas() const { return values_.lastAreas; }
+    bool keysHintShown() const { return values_.keysHintShown; }
 
     // The palette colour of the accent; caramel for a name outside the palette.
     QColor color() const;

@@ -43,7 +43,7 @@ struct Field {
 };
 
 // Every setting once, in file order; reading applies them in this order too.
-const std::array<Field, 13> fields{{
+const std::array<Field, 14> fields{{
     {"lang", TextField{&V::lang, isLang}},
     {"accent", TextField{&V::accent, isAccent}},
     {"sidebar", &V::sidebar},
@@ -57,6 +57,7 @@ const std::array<Field, 13> fields{{
     {"autoCopy", &V::autoCopy},
     {"autoSave", &V::autoSave},
     {"lastAreas", &V::lastAreas},
+    {"keysHintShown", &V::keysHintShown},
 }};
 
 // [x, y, w, h] of whole numbers (desktop pixels) or of any numbers (logical units).

@@ -2,9 +2,12 @@
 
 #include "portal_shortcut.h"
 
+#include <QCoroDBus>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QPointer>
 
 namespace velto::host {
@@ -132,6 +135,20 @@ void GlobalShortcuts::onActivated(const QDBusMessage& message) {
                              : session.toString();
     if (path != session_) return;
     if (const auto id = idOf(args.at(1).toString())) Q_EMIT activated(*id);
+}
+
+// The portal's front end shows the interface, and answers its version, only where a backend of
+// the desktop gives the service.
+QCoro::Task<bool> GlobalShortcuts::available(std::chrono::milliseconds timeout) {
+    if (!bus_.isConnected()) co_return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service_, portalObject(), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << kInterface << QStringLiteral("version");
+    QDBusPendingCall pending = bus_.asyncCall(get, int(timeout.count()));
+    co_await pending;
+    const QDBusPendingReply<QDBusVariant> reply = pending;
+    co_return !reply.isError();
 }
 
 QCoro::Task<std::optional<std::vector<int32_t>>> GlobalShortcuts::bind(

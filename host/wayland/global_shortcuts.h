@@ -40,6 +40,8 @@ public:
     explicit GlobalShortcuts(QDBusConnection bus, QString service = portalService());
     ~GlobalShortcuts() override;
 
+    // Whether the desktop has the portal at all (a refusal later is another matter).
+    QCoro::Task<bool> available(std::chrono::milliseconds timeout);
     // The ids the desktop bound; none when it has no such portal, refused or did not answer.
     QCoro::Task<std::optional<std::vector<int32_t>>> bind(std::vector<ShortcutOffer> offers,
                                                           std::chrono::milliseconds timeout);

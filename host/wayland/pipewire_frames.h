@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,8 @@ struct pw_context;
 struct pw_core;
 struct pw_stream;
 struct spa_pod;
+struct spa_pod_builder;
+struct pw_buffer;
 
 namespace velto::host {
 
@@ -38,9 +41,14 @@ struct CastCrop {
 // picture and with an even width and height (what H.264 needs); none when nothing of it is left.
 std::optional<CastCrop> cropInFrame(const CastCrop& crop, int32_t frameW, int32_t frameH);
 
+// The picture formats a cast is asked for, built into `b`: first a linear DMA-BUF (the layout
+// the processor can read once mapped), then shared memory; each in the 32-bit RGB formats
+// compositors offer, any size and rate.
+std::vector<const spa_pod*> castFormats(spa_pod_builder& b);
+
 // Consumes a PipeWire video stream (the portal's cast of a monitor) on a thread of its own and
-// keeps its newest picture, cropped. Takes pictures in shared memory (MemFd, MemPtr) in the
-// 32-bit RGB formats compositors offer.
+// keeps its newest picture, cropped. Takes pictures in shared memory (MemFd, MemPtr), or in
+// linear DMA-BUFs mapped for reading, in the 32-bit RGB formats compositors offer.
 class PipeWireFrames {
 public:
     ~PipeWireFrames();
@@ -48,8 +56,10 @@ public:
     PipeWireFrames& operator=(const PipeWireFrames&) = delete;
 
     // Connects through `remoteFd` (taken over, -1 for the user's default PipeWire daemon) to the
-    // stream of `node`; none when PipeWire cannot be reached.
-    static std::unique_ptr<PipeWireFrames> connect(int remoteFd, uint32_t node, CastCrop crop);
+    // stream of `node`; none when PipeWire cannot be reached. `broke`, if given, is called once
+    // on PipeWire's thread when the stream fails or loses its connection.
+    static std::unique_ptr<PipeWireFrames> connect(int remoteFd, uint32_t node, CastCrop crop,
+                                                   std::function<void()> broke = {});
 
     // The newest picture; none before the first. Shared, so that a reader keeps it while newer
     // ones arrive.
@@ -58,13 +68,16 @@ public:
     bool broken() const;
 
 private:
-    explicit PipeWireFrames(CastCrop crop);
+    PipeWireFrames(CastCrop crop, std::function<void()> broke);
     bool start(int remoteFd, uint32_t node);
     void formatChanged(const spa_pod* param);
+    void bufferAdded(pw_buffer* buffer);
+    void bufferRemoved(pw_buffer* buffer);
     void process();
     void stateChanged(int state);
 
     CastCrop crop_;
+    std::function<void()> broke_;
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
@@ -81,6 +94,7 @@ private:
     uint32_t format_ = 0;
     int32_t frameW_ = 0;
     int32_t frameH_ = 0;
+    bool dmabuf_ = false;
 };
 
 }  // namespace velto::host

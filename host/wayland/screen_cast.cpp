@@ -41,7 +41,22 @@ CastCrop castCropOf(const DesktopRect& area, const DesktopRect& monitor, const C
 }
 
 ScreenCast::ScreenCast(QDBusConnection bus, QString service, QString tokenFile)
-    : portal_(std::move(bus), std::move(service)), tokenFile_(std::move(tokenFile)) {}
+    : portal_(std::move(bus), std::move(service)), tokenFile_(std::move(tokenFile)) {
+    QObject::connect(&portal_, &ScreenCastPortal::closed, &context_, [this] { end(generation_); });
+}
+
+void ScreenCast::onEnded(std::function<void()> ended) {
+    ended_ = std::move(ended);
+}
+
+// Only a cast handed out ends: one the desktop closes while it is set up simply fails to start.
+// The pipe keeps giving the last picture until the recording stops, so that its encoder ends
+// with the stop, as after any recording, and not with a broken pipe.
+void ScreenCast::end(uint64_t generation) {
+    if (generation != generation_ || !pipe_ || told_) return;
+    told_ = true;
+    if (ended_) ended_();
+}
 
 ScreenCast::~ScreenCast() {
     stop();
@@ -49,6 +64,7 @@ ScreenCast::~ScreenCast() {
 
 void ScreenCast::stop() {
     ++generation_;
+    told_ = false;
     pipe_.reset();
     frames_.reset();
     portal_.close();
@@ -73,7 +89,13 @@ QCoro::Task<std::optional<CastOutput>> ScreenCast::start(DesktopRect area, Deskt
         stop();
         co_return std::nullopt;
     }
-    frames_ = PipeWireFrames::connect(fd, stream.node, castCropOf(area, monitor, stream));
+    // The stream fails on PipeWire's thread; the news is handled on the event loop.
+    QObject* context = &context_;
+    frames_ = PipeWireFrames::connect(
+        fd, stream.node, castCropOf(area, monitor, stream), [this, context, generation] {
+            QMetaObject::invokeMethod(
+                context, [this, generation] { end(generation); }, Qt::QueuedConnection);
+        });
     if (!frames_) {
         stop();
         co_return std::nullopt;

@@ -6,11 +6,13 @@
 #include "screencast_portal.h"
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
 
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,15 +44,23 @@ public:
     QCoro::Task<std::optional<CastOutput>> start(DesktopRect area, DesktopRect monitor,
                                                  std::chrono::milliseconds timeout);
     void stop();
+    // Called on the event loop, once per started cast, when the desktop ends it by itself: the
+    // user stopped sharing the screen, or its stream failed. Not called after stop().
+    void onEnded(std::function<void()> ended);
 
 private:
     QCoro::Task<bool> firstFrame(std::chrono::milliseconds timeout);
+    void end(uint64_t generation);
 
+    // Takes the desktop's news back to the event loop; declared first, so gone last.
+    QObject context_;
+    std::function<void()> ended_;
     ScreenCastPortal portal_;
     QString tokenFile_;
     std::unique_ptr<PipeWireFrames> frames_;
     std::unique_ptr<FramePipe> pipe_;
     uint64_t generation_ = 0;
+    bool told_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

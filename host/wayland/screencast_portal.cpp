@@ -18,6 +18,7 @@ namespace velto::host {
 namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint kMonitor = 1;
 constexpr uint kEmbeddedCursor = 2;
@@ -100,9 +101,27 @@ ScreenCastPortal::~ScreenCastPortal() {
 
 void ScreenCastPortal::close() {
     if (session_.isEmpty()) return;
-    bus_.asyncCall(QDBusMessage::createMethodCall(service_, std::exchange(session_, {}),
-                                                  QStringLiteral("org.freedesktop.portal.Session"),
+    unwatch();
+    bus_.asyncCall(QDBusMessage::createMethodCall(service_, std::exchange(session_, {}), kSession,
                                                   QStringLiteral("Close")));
+}
+
+void ScreenCastPortal::watch(const QString& session) {
+    bus_.connect(service_, session, kSession, QStringLiteral("Closed"), this,
+                 SLOT(onClosed(QVariantMap)));
+}
+
+void ScreenCastPortal::unwatch() {
+    bus_.disconnect(service_, session_, kSession, QStringLiteral("Closed"), this,
+                    SLOT(onClosed(QVariantMap)));
+}
+
+// A closed session needs no Close of its own.
+void ScreenCastPortal::onClosed(const QVariantMap&) {
+    if (session_.isEmpty()) return;
+    unwatch();
+    session_.clear();
+    Q_EMIT closed();
 }
 
 QCoro::Task<std::optional<PortalResponse>> ScreenCastPortal::request(
@@ -139,6 +158,7 @@ QCoro::Task<std::optional<CastGrant>> ScreenCastPortal::open(QString restoreToke
     const QString session = sessionOf(created->results);
     if (session.isEmpty()) co_return std::nullopt;
     session_ = session;
+    watch(session);
 
     const uint cursor = co_await cursorModes(timeout);
     const QString selectToken = PortalRequest::newToken();

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -35,10 +36,11 @@ struct CastGrant {
 
 // The desktop's ScreenCast portal: one monitor, chosen by the user the first time and then
 // remembered by the desktop (persist mode 2) through the restore token of the cast before.
-class ScreenCastPortal {
+class ScreenCastPortal : public QObject {
+    Q_OBJECT
 public:
     explicit ScreenCastPortal(QDBusConnection bus, QString service = portalService());
-    ~ScreenCastPortal();
+    ~ScreenCastPortal() override;
     ScreenCastPortal(const ScreenCastPortal&) = delete;
     ScreenCastPortal& operator=(const ScreenCastPortal&) = delete;
 
@@ -50,7 +52,17 @@ public:
     // Ends the cast opened last; the desktop stops its streams.
     void close();
 
+Q_SIGNALS:
+    // The desktop ended the cast opened last by itself (the user stopped sharing the screen).
+    void closed();
+
+private Q_SLOTS:
+    void onClosed(const QVariantMap& details);
+
 private:
+    void watch(const QString& session);
+    void unwatch();
+
     QCoro::Task<std::optional<PortalResponse>> request(QString method, QVariantList arguments,
                                                        QString token,
                                                        std::chrono::milliseconds timeout);

@@ -1,12 +1,14 @@
 // The Wayland backend. The window stays on XWayland, where X11 still places and shapes it, keeps
 // the clipboard (XWayland hands it to Wayland programs) and records the sound; what XWayland cannot
 // see (the pictures of Wayland windows) comes from the compositor: wlr-screencopy where it is
-// offered, else the desktop's Screenshot portal.
+// offered, else KWin's own screenshot service where it answers, else the desktop's Screenshot
+// portal.
 #include "wayland_platform.h"
 #include "create_platform.h"
 #include "desktop_cut.h"
 #include "global_shortcuts.h"
 #include "host/x11/x11_platform.h"
+#include "kwin_screenshot.h"
 #include "monitor_picture.h"
 #include "portal_screenshot.h"
 #include "press_filter.h"
@@ -31,6 +33,8 @@ namespace {
 
 // Long enough for a desktop that asks the user once for permission, or to confirm shortcuts.
 constexpr auto kPortalTimeout = std::chrono::seconds(60);
+// KWin asks nobody: it answers at once or not at all.
+constexpr auto kKWinTimeout = std::chrono::seconds(5);
 
 // XWayland's monitors in its own pixels: Qt keeps each screen's native top-left and scales only
 // sizes around it.
@@ -70,6 +74,10 @@ public:
         if (shortcuts_)
             QObject::connect(shortcuts_.get(), &GlobalShortcuts::activated, &context_,
                              [this](int32_t id) { pressed(id); });
+        if (cast_)
+            cast_->onEnded([this] {
+                if (castEnded_) castEnded_();
+            });
     }
 
     // Without screencopy the only picture to be had at once is XWayland's own.
@@ -105,6 +113,7 @@ public:
     void onHotkey(std::function<void(int32_t)> pressed) override {
         hotkeyPressed_ = std::move(pressed);
     }
+    void onHotkeysFocusOnly(std::function<void()> told) override { focusOnly_ = std::move(told); }
 
     bool copyImage(const PictureData& picture) override { return x11_->copyImage(picture); }
     void saveImage(const PictureData& picture, const std::string& path, bool jpg,
@@ -134,6 +143,7 @@ public:
     void castStop() override {
         if (cast_) cast_->stop();
     }
+    void onCastEnded(std::function<void()> ended) override { castEnded_ = std::move(ended); }
 
 private:
     QCoro::Task<> startCast(DesktopRect area, DesktopRect monitor, Done<CastAnswer> done) {
@@ -152,6 +162,13 @@ private:
         if (hotkeyPressed_ && presses_.accept(id, PressFilter::Clock::now())) hotkeyPressed_(id);
     }
     QCoro::Task<> bindShortcuts(std::vector<HotkeyBinding> hotkeys) {
+        const QPointer<QObject> alive = &context_;
+        const bool available = co_await shortcuts_->available(kPortalTimeout);
+        if (!alive) co_return;
+        if (!available) {
+            if (focusOnly_) focusOnly_();
+            co_return;
+        }
         const std::vector<ShortcutOffer> offers = offersFor(hotkeys);
         co_await shortcuts_->bind(offers, kPortalTimeout);
     }
@@ -184,11 +201,29 @@ private:
         return grab;
     }
 
+    // The compositor's name of the output showing the monitor; empty when unknown.
+    QString outputName(const MonitorInfo& monitor) const {
+        if (!outputs_) return {};
+        const auto i = outputForMonitor(outputs_->outputs(), monitor.rect);
+        return i ? QString::fromStdString(outputs_->outputs()[*i].name) : QString();
+    }
+
     QCoro::Task<> askPortal(Done<ScreenGrab> done) {
         int32_t cx = 0, cy = 0;
         const MonitorInfo monitor = monitorAndPointer(cx, cy);
         const QString pictures = QString::fromStdString(x11_->folders().pictures);
         const QPointer<QObject> alive = &context_;
+        // KWin gives the monitor itself at its native size, without the portal's whole desktop.
+        const std::optional<QImage> native = co_await takeKWinScreenshot(
+            QDBusConnection::sessionBus(), outputName(monitor), kKWinTimeout);
+        if (!alive) co_return;
+        if (native) {
+            ScreenGrab grab = grabOf(monitor, *native);
+            grab.cx = cx;
+            grab.cy = cy;
+            done(std::move(grab));
+            co_return;
+        }
         const PortalShot shot =
             co_await takePortalScreenshot(QDBusConnection::sessionBus(), pictures, kPortalTimeout);
         if (!alive) co_return;
@@ -215,6 +250,8 @@ private:
     std::unique_ptr<GlobalShortcuts> shortcuts_;
     std::unique_ptr<ScreenCast> cast_;
     std::function<void(int32_t)> hotkeyPressed_;
+    std::function<void()> castEnded_;
+    std::function<void()> focusOnly_;
     PressFilter presses_;
     // Tells a portal answer arriving late whether the platform is still there.
     QObject context_;

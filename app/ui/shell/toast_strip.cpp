@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace velto {
 namespace {
 
@@ -47,7 +49,6 @@ QWidget* makeToast(QWidget& host, const QString& message) {
 
 ToastStrip::ToastStrip(QWidget& host) : QObject(&host), host_(host) {
     expiry_.setSingleShot(true);
-    expiry_.setInterval(std::chrono::milliseconds(4000));
     connect(&expiry_, &QTimer::timeout, this, [this] { delete toast_; });
     host_.installEventFilter(this);
 }
@@ -57,6 +58,7 @@ void ToastStrip::show(const QString& message, const std::optional<QString>& path
     expiry_.stop();
     toast_ = makeToast(host_, message);
     expires_ = !path;
+    expiry_.setInterval(timeout_ * std::max<qsizetype>(60, message.size()) / 60);
     QWidget* toast = toast_;
     auto* row = static_cast<QHBoxLayout*>(toast->layout());
     if (path) {

@@ -31,8 +31,9 @@ public:
     void setAllowed(bool allowed);
     // The current toast, if any, whether on screen or waiting to be allowed.
     QWidget* current() const { return toast_; }
-    // How long a toast without a path stays on screen.
-    void setTimeout(std::chrono::milliseconds timeout) { expiry_.setInterval(timeout); }
+    // How long a toast without a path stays on screen; a long text stays longer in proportion,
+    // so that it can be read to its end (beyond 60 characters).
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +46,7 @@ private:
     QPointer<QWidget> toast_;
     bool expires_ = false;
     bool allowed_ = true;
+    std::chrono::milliseconds timeout_{4000};
     QTimer expiry_;
 };
 

@@ -666,6 +666,73 @@ TEST_F(ControllerTest, AStoppedRecordingToastsItsVideo) {
               QStringList({"castStart", "frame-off", "exclude", "uncover"}));
 }
 
+// The desktop stops sharing the screen, the recording running or paused: what was recorded is
+// saved, the record bar goes, and the toast says why, in the interface's language. Outside a
+// recording the news changes nothing.
+TEST_F(ControllerTest, TheDesktopEndingTheCastSavesTheRecordingAndSaysWhy) {
+    struct Case {
+        const char* lang;
+        bool paused;
+        QString message;
+    };
+    const Case cases[] = {
+        {"en", false,
+         "The desktop stopped sharing the screen, so the recording stopped.\nVideo saved"},
+        {"fr", true,
+         "Le bureau a cessé de partager l'écran : l'enregistrement s'est arrêté.\nVidéo "
+         "enregistrée"},
+    };
+    make(Encoder::recording);
+    for (const Case& t : cases) {
+        Settings::instance().update({.lang = t.lang});
+        toasts.clear();
+        enterRecording();
+        ASSERT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+        if (t.paused) run(c->recorder().togglePause());
+        host.calls.clear();
+        host.castEnded();
+        ASSERT_TRUE(spinUntil([&] { return !toasts.empty(); }, 10s)) << t.lang;
+        EXPECT_EQ(c->stage(), Stage::home);
+        EXPECT_EQ(c->recorder().state(), RecState::idle);
+        ASSERT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts[0].message, t.message);
+        ASSERT_TRUE(toasts[0].path);
+        EXPECT_TRUE(QFileInfo(*toasts[0].path).isFile());
+        EXPECT_EQ(toasts[0].callsBefore, QStringList({"frame-off", "exclude", "uncover"}))
+            << t.lang;
+    }
+    host.calls.clear();
+    host.castEnded();
+    QTest::qWait(50);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(toasts.size(), 1u);
+}
+
+// Where the hotkeys need the program's window, the user is told once how to bind the command
+// line, and the settings remember it.
+TEST_F(ControllerTest, HotkeysThatNeedTheFocusAreExplainedOnce) {
+    make();
+    for (const char* lang : {"fr", "en"}) {
+        Settings::instance().update({.lang = lang, .keysHintShown = false});
+        toasts.clear();
+        host.hotkeysFocusOnly();
+        ASSERT_TRUE(spinUntil([&] { return !toasts.empty(); }, 5s)) << lang;
+        EXPECT_TRUE(Settings::instance().keysHintShown());
+        // Typed as shown: the joiner that keeps a command on one line is no character of it.
+        const QString message = QString(toasts[0].message).remove(QChar(0x2060));
+        EXPECT_TRUE(message.contains("velto_capture --screenshot") &&
+                    message.contains("velto_capture --record"))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(lang) == "fr"
+                                         ? QStringLiteral("réglages du clavier")
+                                         : QStringLiteral("keyboard settings")));
+        EXPECT_FALSE(toasts[0].path);
+        host.hotkeysFocusOnly();
+        QTest::qWait(50);
+        EXPECT_EQ(toasts.size(), 1u) << "said once";
+    }
+}
+
 // Ending the program: the recording is saved as a stop saves it, but the window is not brought
 // back, nothing is toasted, and no hotkey or flow starts anything afterwards.
 TEST_F(ControllerTest, EndingTheProgramSavesTheRecordingAndStartsNothingMore) {

@@ -83,6 +83,14 @@ void ControllerHost::launch(const channel::Value& request) {
     host_.notify(QStringLiteral("launch"), request);
 }
 
+void ControllerHost::castEnded() {
+    host_.notify(QStringLiteral("castEnded"));
+}
+
+void ControllerHost::hotkeysFocusOnly() {
+    host_.notify(QStringLiteral("hotkeysFocusOnly"));
+}
+
 namespace {
 
 QCoro::Task<> recordedSleep(SleepLog* log, std::chrono::milliseconds wait) {

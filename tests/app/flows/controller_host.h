@@ -42,6 +42,10 @@ public:
     void press(int id);
     // Sends what a start of the program asked for, as the host does.
     void launch(const channel::Value& request);
+    // Tells that the system ended the screen's cast by itself, as the host does.
+    void castEnded();
+    // Tells that the hotkeys work only while the program's window has the focus.
+    void hotkeysFocusOnly();
 
 signals:
     void called(const QString& method);

@@ -65,9 +65,10 @@ TEST(SettingsFile, WritesEveryKeyInOrderWithoutWhiteSpace) {
         settingsFileText(v),
         R"({"lang":"fr","accent":"caramel","sidebar":true,"dark":true,"mode":"rect","delay":0,)"
         R"("videoFull":false,"mic":false,"micDevice":"","sysAudio":true,"autoCopy":true,"autoSave":true,)"
-        R"("lastAreas":[]})");
+        R"("lastAreas":[],"keysHintShown":false})");
     v.micDevice = "Micro « é »";
     v.mode = ShotMode::window;
+    v.keysHintShown = true;
     v.lastAreas = {{{1920, 0, 2560, 1440}, 1.25, {10.5, 20, 300.25, 200}},
                    {{0, 0, 1920, 1080}, 1, {0, 0, 1920, 1080}}};
     SettingsValues back;
@@ -161,7 +162,7 @@ TEST_F(SettingsStore, UpdateNotifiesAtOnceAndWritesTheWholeStateOnce) {
     Settings reread(file);
     reread.load();
     EXPECT_EQ(reread.values(), s.values());
-    EXPECT_EQ(readAll(file).count(':'), 13);
+    EXPECT_EQ(readAll(file).count(':'), 14);
 }
 
 TEST_F(SettingsStore, SaveReplacesTheFileWhole) {
@@ -170,7 +171,7 @@ TEST_F(SettingsStore, SaveReplacesTheFileWhole) {
     s.flush();
     s.update({.micDevice = QString("short")});
     s.flush();
-    EXPECT_TRUE(readAll(file).endsWith(R"("autoSave":true,"lastAreas":[]})"));
+    EXPECT_TRUE(readAll(file).endsWith(R"("lastAreas":[],"keysHintShown":false})"));
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 1)
         << "no temporary file stays behind";
 }

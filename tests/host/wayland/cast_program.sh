@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The whole program recording on Wayland through the desktop's screen cast, inside the session
-# cast_session.sh starts (PipeWire, its session manager, GStreamer's colour bars as VELTO_CAST_NODE):
-# the program's window on an X server (as on XWayland), the desktop's portal played by
-# host_wayland_fake_portal, the computer's sound from a PulseAudio server. The recording must be an
-# MP4 showing the colour bars, with its sound track.
-# Usage: cast_program.sh VELTO_CAPTURE FAKE_PORTAL
+# cast_session.sh starts (PipeWire, its session manager, GStreamer's colour bars cast by
+# the desktop portal with the tests' backend casting a 640 × 480 monitor): the program's window on
+# an X server (as on XWayland), the computer's sound from a PulseAudio server. The recording must
+# be an MP4 showing the colour bars, with its sound track; a second recording, ended by the desktop
+# as its "stop sharing" does, is saved too.
+# Usage: cast_program.sh VELTO_CAPTURE
 set -euo pipefail
-program=$1 portal=$2
+program=$1
 
 source "$(dirname "$0")/session_helpers.sh"
 
@@ -17,16 +18,6 @@ pids+=($!)
 export DISPLAY=":$n" XDG_SESSION_TYPE=wayland
 unset WAYLAND_DISPLAY
 wait_for 20 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
-
-# The desktop's monitor is 640 × 480; its cast gives 320 × 240 pictures, as a monitor scaled by 0.5
-# would: the program crops and the encoder scales back.
-VELTO_CAST_SIZE=640x480 "$portal" &
-pids+=($!)
-has_portal() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Desktop | grep -q "boolean true"
-}
-wait_for 20 has_portal || { echo "the test portal did not start" >&2; exit 1; }
 
 pulseaudio --daemonize=no --exit-idle-time=-1 -n \
   --load="module-native-protocol-unix auth-anonymous=1" \
@@ -46,13 +37,14 @@ wait_for 20 xdotool search --name "VELTO CAPTURE" || { echo "no window" >&2; exi
 segment="$APPDATA/VELTO CAPTURE/rec/seg0.mp4"
 seconds() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" 2>/dev/null; }
 # ffprobe says N/A until the first fragment is written.
-long_enough() { awk -v d="$(seconds "$segment")" 'BEGIN { exit !(d + 0 >= 2) }'; }
+long_enough() { awk -v d="$(seconds "$segment")" -v s="${1:-2}" 'BEGIN { exit !(d + 0 >= s) }'; }
 "$program" --record
 wait_for 30 long_enough || { echo "the recording did not start" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
 "$program" --record
-saved() { find "$HOME" -name '*.mp4' -not -path '*/rec*' | grep -q .; }
-wait_for 30 saved || { echo "the recording was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
-video=$(find "$HOME" -name '*.mp4' -not -path '*/rec*' | head -1)
+videos() { find "$HOME" -name '*.mp4' -not -path '*/rec*' | sort; }
+saved() { (($(videos | wc -l) >= $1)); }
+wait_for 30 saved 1 || { echo "the recording was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+video=$(videos | head -1)
 
 size=$(ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0:s=x "$video")
 [ "$size" = 640x480 ] || { echo "the video is $size, not 640x480" >&2; exit 1; }
@@ -72,4 +64,18 @@ is_near "$yellow" 255 255 0 || { echo "yellow bar is $yellow" >&2; exit 1; }
 is_near "$cyan" 0 255 255 || { echo "cyan bar is $cyan" >&2; exit 1; }
 echo "whole-program recording through the screen cast: $video, $size with $sound sound," \
   "bars $yellow / $cyan"
-echo "1 passed, 0 failed"
+
+# The desktop stops sharing the screen in the middle of the next recording: what was recorded is
+# saved without the user's stop.
+no_segment() { [ ! -e "$segment" ]; }
+wait_for 10 no_segment || { echo "the first recording's pieces stayed" >&2; exit 1; }
+"$program" --record
+wait_for 30 long_enough 1 || { echo "the second recording did not start" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+dbus-send --session --print-reply --dest=org.freedesktop.impl.portal.desktop.velto \
+  /org/freedesktop/portal/desktop org.velto.TestPortal.CloseSessions >/dev/null
+wait_for 30 saved 2 || { echo "the recording the desktop ended was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+ended=$(videos | grep -v -x -F "$video" | head -1)
+awk -v d="$(seconds "$ended")" 'BEGIN { exit !(d + 0 >= 1) }' ||
+  { echo "the ended recording lasts $(seconds "$ended") s" >&2; exit 1; }
+echo "recording ended by the desktop: $ended, $(seconds "$ended") s"
+echo "2 passed, 0 failed"

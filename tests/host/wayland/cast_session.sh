@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Inside a fresh D-Bus session: a PipeWire daemon, its session manager (which links a cast's
-# stream to its reader, as on a desktop) and GStreamer's colour bars offered as a video source,
-# then the command given with VELTO_CAST_NODE naming that source. Returns the command's status.
-# Started by scripts/test-wayland.sh.
+# stream to its reader, as on a desktop), and the desktop portal's real front end
+# (xdg-desktop-portal) with a ScreenCast backend of the tests' own (host_wayland_fake_portal,
+# beside this script) that casts GStreamer's colour bars as a monitor of VELTO_CAST_SIZE (320x240
+# unless set); then the command given. Returns the command's status. Started by
+# scripts/test-wayland.sh.
 set -euo pipefail
 
 source "$(dirname "$0")/session_helpers.sh"
@@ -13,23 +15,31 @@ show_logs() { tail -n 30 "$logs"/*.log >&2 || true; }
 
 pipewire >"$logs/pipewire.log" 2>&1 &
 pids+=($!)
+# A test may end the daemon to break the cast's stream.
+export VELTO_PIPEWIRE_PID=$!
 wait_for 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
   { echo "pipewire did not start" >&2; show_logs; exit 1; }
 wireplumber >"$logs/wireplumber.log" 2>&1 &
 pids+=($!)
-gst-launch-1.0 -q videotestsrc is-live=true \
-  ! video/x-raw,format=BGRx,width=320,height=240,framerate=30/1 \
-  ! pipewiresink mode=provide stream-properties="p,media.class=Video/Source" \
-  >"$logs/gstreamer.log" 2>&1 &
-pids+=($!)
-
-source_node() {
-  pw-cli ls Node | awk '/^\tid /{gsub(/,/, "", $2); n = $2} /Video\/Source/{print n; exit}'
+# The front end takes the backends its folder lists for the desktop XDG_CURRENT_DESKTOP names.
+portals=$XDG_RUNTIME_DIR/portals
+mkdir -p "$portals"
+printf '%s\n' '[portal]' 'DBusName=org.freedesktop.impl.portal.desktop.velto' \
+  'Interfaces=org.freedesktop.impl.portal.ScreenCast;' 'UseIn=velto-test' >"$portals/velto.portal"
+has_name() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q "boolean true"
 }
-has_source() { [ -n "$(source_node)" ]; }
-wait_for 20 has_source || { echo "no test picture in PipeWire" >&2; show_logs; exit 1; }
-VELTO_CAST_NODE=$(source_node)
-export VELTO_CAST_NODE
+VELTO_CAST_SIZE=${VELTO_CAST_SIZE:-320x240} "$(dirname "$0")/host_wayland_fake_portal" \
+  >"$logs/backend.log" 2>&1 &
+pids+=($!)
+wait_for 20 has_name org.freedesktop.impl.portal.desktop.velto ||
+  { echo "the test's portal backend did not start" >&2; show_logs; exit 1; }
+XDG_DESKTOP_PORTAL_DIR=$portals XDG_CURRENT_DESKTOP=velto-test \
+  /usr/libexec/xdg-desktop-portal --replace >"$logs/portal.log" 2>&1 &
+pids+=($!)
+wait_for 20 has_name org.freedesktop.portal.Desktop ||
+  { echo "the desktop portal did not start" >&2; show_logs; exit 1; }
 
 status=0
 "$@" || status=$?

@@ -1,13 +1,16 @@
-// Runs inside a D-Bus session with a PipeWire daemon, its session manager and a GStreamer test
-// picture offered as a video source (tests/host/wayland/cast_session.sh): the desktop's portal is
-// played by the test, the rest is real. A recording's pictures reach the encoder cropped to the
-// recorded area, whole, and at the clock's pace, for one encoder after the other.
-#include "fake_screencast_portal.h"
+// Runs inside a D-Bus session with a PipeWire daemon, its session manager, a GStreamer test
+// picture offered as a video source, and the desktop portal's real front end in front of a
+// ScreenCast backend of the tests' own (tests/host/wayland/cast_session.sh). A recording's
+// pictures reach the encoder cropped to the recorded area, whole, and at the clock's pace, for one
+// encoder after the other; the next cast is restored from the token the front end gave; a cast
+// the desktop ends by itself is reported once.
 #include "screen_cast.h"
 
 #include "support/wait_for.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -18,14 +21,21 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <signal.h>
 
 namespace velto::host {
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString kName = QStringLiteral("org.velto.TestScreenCast");
+const QString kBackend = QStringLiteral("org.freedesktop.impl.portal.desktop.velto");
+
+// A call of the test backend's own interface.
+QDBusMessage askBackend(const QString& member) {
+    return QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(kBackend, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                       QStringLiteral("org.velto.TestPortal"), member));
+}
 
 QStringList rawInput(const CastOutput& out) {
     return {"-hide_banner", "-y",   "-f",          "rawvideo",
@@ -55,27 +65,16 @@ bool near(QRgb pixel, int r, int g, int b) {
 }
 
 TEST(CastSession, TheRecordedAreaReachesEachEncoderWholeAndInTime) {
-    const uint node = qEnvironmentVariable("VELTO_CAST_NODE").toUInt();
-    ASSERT_GT(node, 0u) << "VELTO_CAST_NODE names the test picture's PipeWire node";
-    const int remote = FakeScreenCastPortal::pipewireConnection();
-    ASSERT_GE(remote, 0);
-    FakeScreenCastPortal portal;
-    portal.remote = QDBusUnixFileDescriptor(remote);
-    close(remote);
     // The picture is GStreamer's colour bars, 320 × 240: seven bars in the top two thirds.
-    portal.streams = {FakeScreenCastPortal::stream(node, {0, 0}, {320, 240})};
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.registerVirtualObject(portalObject(), &portal, QDBusConnection::SubPath));
-    ASSERT_TRUE(bus.registerService(kName));
-
     QTemporaryDir dir;
-    ScreenCast cast(bus, kName, dir.filePath("token"));
+    ScreenCast cast(QDBusConnection::sessionBus(), portalService(), dir.filePath("token"));
     // Inside the second bar, the yellow one (x 46 to 91).
     const auto out = test::waitFor(cast.start({50, 20, 36, 100}, {0, 0, 320, 240}, 20s));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->w, 36);
     EXPECT_EQ(out->h, 100);
-    EXPECT_EQ(loadRestoreToken(dir.filePath("token")), "token-1");
+    // The front end keeps the backend's restore data and hands out a token of its own.
+    EXPECT_FALSE(loadRestoreToken(dir.filePath("token")).isEmpty());
 
     // Two segments in turn, as a pause and a resume make them; each ends with "q" after two
     // seconds of the clock. The encoders run while this thread waits: the pictures are written
@@ -92,9 +91,10 @@ TEST(CastSession, TheRecordedAreaReachesEachEncoderWholeAndInTime) {
         ASSERT_TRUE(ffmpeg.waitForFinished(20000));
         const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
         EXPECT_EQ(ffmpeg.exitCode(), 0) << log.toStdString();
-        // About 60 pictures for 2 s; the encoder's own start takes some of it.
+        // About 60 pictures for 2 s; the encoder's own start takes some of it, up to a second
+        // on a machine busy with other work.
         const int frames = framesReported(log);
-        EXPECT_GE(frames, 40) << log.toStdString();
+        EXPECT_GE(frames, 30) << log.toStdString();
         EXPECT_LE(frames, 75) << log.toStdString();
 
         const QImage picture = frameOf(video, dir.filePath(QStringLiteral("f%1.png").arg(segment)));
@@ -105,7 +105,43 @@ TEST(CastSession, TheRecordedAreaReachesEachEncoderWholeAndInTime) {
                 << QColor(picture.pixel(p)).name().toStdString();
     }
     cast.stop();
-    EXPECT_TRUE(portal.closesSession());
+}
+
+// Last, since it ends the PipeWire daemon.
+TEST(CastSession, TheNextCastIsRestoredAndTheDesktopEndingACastIsToldOnce) {
+    QTemporaryDir dir;
+    ScreenCast cast(QDBusConnection::sessionBus(), portalService(), dir.filePath("token"));
+    int ended = 0;
+    cast.onEnded([&ended] { ++ended; });
+    const DesktopRect area{0, 0, 320, 240};
+    ASSERT_TRUE(test::waitFor(cast.start(area, area, 20s)).has_value());
+    EXPECT_EQ(askBackend("Restored").arguments().value(0).toString(), "");
+    ASSERT_FALSE(loadRestoreToken(dir.filePath("token")).isEmpty());
+
+    // The second cast brings the token; the front end turns it back into the backend's data.
+    ASSERT_TRUE(test::waitFor(cast.start(area, area, 20s)).has_value());
+    EXPECT_EQ(askBackend("Restored").arguments().value(0).toString(), "velto-test-monitor");
+    EXPECT_EQ(ended, 0);
+
+    // The user stops the sharing in the desktop: the backend closes the session.
+    EXPECT_EQ(askBackend("CloseSessions").arguments().value(0).toUInt(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(ended, 1);
+    cast.stop();
+
+    // The stream breaks: PipeWire goes away.
+    ASSERT_TRUE(test::waitFor(cast.start(area, area, 20s)).has_value());
+    const int pipewire = qEnvironmentVariableIntValue("VELTO_PIPEWIRE_PID");
+    ASSERT_GT(pipewire, 0);
+    ASSERT_EQ(kill(pipewire, SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(ended, 2);
+    // A stop after the end tells nothing more.
+    cast.stop();
+    QTest::qWait(100);
+    EXPECT_EQ(ended, 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QSignalSpy>
@@ -41,6 +42,8 @@ public:
             const QString request =
                 portalRequestPath(m.service(), options.value("handle_token").toString());
             answer(m, bus, request, {{"shortcuts", QVariant::fromValue(offered)}});
+        } else if (m.member() == "Get") {
+            bus.send(m.createReply(QVariant::fromValue(QDBusVariant(1u))));
         } else {
             bus.send(m.createReply());
         }
@@ -135,6 +138,8 @@ TEST_F(GlobalShortcutsTest, ADesktopWithoutThePortalBindsNothing) {
     GlobalShortcuts shortcuts(*client, QStringLiteral("org.velto.NoPortal"));
     const std::vector<ShortcutOffer> offers{{1, "Take a screenshot", "CTRL+SHIFT+a"}};
     EXPECT_EQ(test::waitFor(shortcuts.bind(offers, std::chrono::seconds(5))), std::nullopt);
+    EXPECT_FALSE(test::waitFor(shortcuts.available(std::chrono::seconds(5))));
+    EXPECT_TRUE(test::waitFor(GlobalShortcuts(*client, kName).available(std::chrono::seconds(5))));
 }
 
 // The X11 side of the Wayland backend, reduced to its hotkeys: the grabs answer as told and a
@@ -189,6 +194,29 @@ TEST_F(GlobalShortcutsTest, TheWaylandBackendBindsItsHotkeysAndCountsEachPressOn
     fake.pressed(3);
     fake.pressed(1);
     EXPECT_EQ(presses, (std::vector<int32_t>{3, 1}));
+}
+
+// Told only where the desktop has no portal for them: there each binding tells it again, and the
+// app decides whether to say so.
+TEST_F(GlobalShortcutsTest, TheWaylandBackendTellsWhenItsHotkeysNeedTheFocus) {
+    for (const bool portalThere : {true, false}) {
+        auto x11 = std::make_unique<FakeX11>();
+        x11->grabbed = {true};
+        const std::unique_ptr<Platform> platform = createWaylandPlatform(
+            std::move(x11), nullptr,
+            std::make_unique<GlobalShortcuts>(
+                *client, portalThere ? kName : QStringLiteral("org.velto.NoPortal")));
+        int told = 0;
+        platform->onHotkeysFocusOnly([&told] { ++told; });
+        platform->setHotkeys({{1, 0x2 | 0x4, 'A'}});
+        if (portalThere) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return portal.offered.size() == 1; }, 10000));
+            QTest::qWait(100);
+            EXPECT_EQ(told, 0);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&told] { return told == 1; }, 10000));
+        }
+    }
 }
 
 TEST(PortalTrigger, ModifiersAndKeysInThePortalsFormat) {

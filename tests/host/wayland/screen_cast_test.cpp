@@ -1,6 +1,7 @@
 // Our side of the ScreenCast portal conversation, against a portal of the test's own on a private
 // bus, and the arithmetic that finds the recorded area in the cast's pictures.
 #include "screen_cast.h"
+#include "dmabuf_map.h"
 #include "fake_screencast_portal.h"
 #include "frame_pipe.h"
 #include "pipewire_frames.h"
@@ -17,11 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <spa/param/format-utils.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace velto::host {
 namespace {
@@ -239,6 +246,47 @@ TEST(FramePipe, EachReaderInTurnGetsWholePicturesFromItsStart) {
     close(fd);
     other.reset();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path))) << "the pipe goes with it";
+}
+
+// A DMA-BUF cannot be made here without a graphics card: a memfd, which PipeWire passes the same
+// way, stands in. It maps and reads; the cache sync a DMA-BUF needs is skipped for it.
+TEST(DmaBufMapping, MapsWhatTheFileHoldsAndNothingBeyondItsEnd) {
+    const int fd = memfd_create("velto-dmabuf-test", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> bytes(64 * 1024);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+
+    const auto mapping = DmaBufMapping::map(fd, bytes.size());
+    ASSERT_TRUE(mapping);
+    ASSERT_TRUE(mapping->beginRead());
+    EXPECT_EQ(std::memcmp(mapping->data(), bytes.data(), bytes.size()), 0);
+    mapping->endRead();
+    EXPECT_TRUE(mapping->beginRead()) << "a second read";
+    mapping->endRead();
+
+    // A buffer that claims more than the file holds would fault on its last rows.
+    EXPECT_FALSE(DmaBufMapping::map(fd, bytes.size() + 1));
+    EXPECT_FALSE(DmaBufMapping::map(-1, 16));
+    EXPECT_FALSE(DmaBufMapping::map(fd, 0));
+    close(fd);
+}
+
+// The stream is asked first for linear DMA-BUFs, as a mandatory modifier, then for shared memory.
+TEST(CastFormats, LinearDmaBufFirstThenSharedMemory) {
+    uint8_t buffer[2048];
+    spa_pod_builder b;
+    spa_pod_builder_init(&b, buffer, sizeof buffer);
+    const std::vector<const spa_pod*> formats = castFormats(b);
+    ASSERT_EQ(formats.size(), 2u);
+    const spa_pod_prop* modifier =
+        spa_pod_find_prop(formats[0], nullptr, SPA_FORMAT_VIDEO_modifier);
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_TRUE(modifier->flags & SPA_POD_PROP_FLAG_MANDATORY);
+    int64_t value = -1;
+    ASSERT_EQ(spa_pod_get_long(&modifier->value, &value), 0);
+    EXPECT_EQ(value, 0) << "DRM_FORMAT_MOD_LINEAR";
+    EXPECT_EQ(spa_pod_find_prop(formats[1], nullptr, SPA_FORMAT_VIDEO_modifier), nullptr);
 }
 
 }  // namespace

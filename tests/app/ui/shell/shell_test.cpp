@@ -235,6 +235,13 @@ TEST_F(ShellTest, ToastsWithoutPathGoAwayThoseWithAPathWaitForTheirAction) {
     EXPECT_FALSE(shell->toasts().current()->findChild<QPushButton*>("toastAction"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->toasts().current(); }, 2000));
 
+    // Four times the longest short text stays four times as long.
+    c.toast(QString(240, u'a'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->toasts().current(); }));
+    QTest::qWait(150);
+    EXPECT_TRUE(shell->toasts().current()) << "a long text is given time to be read";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->toasts().current(); }, 2000));
+
     Settings::instance().update({.lang = "fr"});
     const QString file = folders.filePath("Capture.png");
     c.toast("Capture enregistrée", file);
