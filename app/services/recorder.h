@@ -33,6 +33,10 @@ struct RecorderOptions {
     QString workDir;  // empty: "rec" in the data folder; a second running copy takes "rec.2" …
     std::chrono::milliseconds quitTimeout{8000};    // an encoder ignoring "q" is killed then
     std::chrono::milliseconds countdownStep{1000};  // one step of the 3-2-1 countdown
+    // An encoder that has shown no frame by then is taken as stalled: it is killed and the
+    // start ends with a message. A microphone listing silent that long counts as no microphone.
+    // An encoder of a busy machine shows its first frame after about 5 s.
+    std::chrono::milliseconds startTimeout{20000};
 };
 
 // How a stopped recording ended.
