@@ -35,8 +35,9 @@ struct RecorderOptions {
     std::chrono::milliseconds countdownStep{1000};  // one step of the 3-2-1 countdown
     // An encoder that has shown no frame by then is taken as stalled: it is killed and the
     // start ends with a message. A microphone listing silent that long counts as no microphone.
-    // An encoder of a busy machine shows its first frame after about 5 s.
-    std::chrono::milliseconds startTimeout{20000};
+    // An encoder shows its first frame within about 5 s on a busy machine, 15 s on one loaded
+    // tenfold: a slow machine must not be taken for a stall.
+    std::chrono::milliseconds startTimeout{30000};
 };
 
 // How a stopped recording ended.

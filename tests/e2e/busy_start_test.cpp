@@ -25,8 +25,8 @@ public:
     explicit CompileLikeLoad(const QString& folder) {
         stress_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         stress_.setStandardOutputFile(QProcess::nullDevice());
-        stress_.start("stress-ng", {"--cpu", "1", "--hdd", "1", "--hdd-bytes", "64M", "--temp-path",
-                                    folder, "--timeout", "300"});
+        stress_.start("stress-ng", {"--quiet", "--cpu", "1", "--hdd", "1", "--hdd-bytes", "64M",
+                                    "--temp-path", folder, "--timeout", "300"});
         const QString source = QDir(folder).filePath("load.cpp");
         QFile file(source);
         if (file.open(QIODevice::WriteOnly))
@@ -91,7 +91,7 @@ protected:
 
     // Watches the window after the press: shrunk to the record bar with the first segment
     // written, or shrunk and then back at its full size (a failed start and its message). An
-    // encoder may take up to its start limit (20 s) before it is given up.
+    // encoder may take up to its start limit (30 s) before it is given up.
     Outcome outcomeOfPress(const QString& dataFolder) {
         bool barSeen = false;
         Outcome outcome = Outcome::silent;
@@ -107,7 +107,7 @@ protected:
                     outcome = Outcome::windowBack;
                 return outcome != Outcome::silent;
             },
-            35000);
+            45000);
         return outcome;
     }
 };
