@@ -38,9 +38,17 @@ QCoro::Task<bool> EncoderProcess::start(QString program, QStringList args) {
     co_return co_await launchProcess(process_, std::move(program), std::move(args));
 }
 
-QCoro::Task<bool> EncoderProcess::firstFrame() {
-    if (!decision_) co_await qCoro(this, &EncoderProcess::decided);
-    co_return decision_.value_or(false);
+// An encoder waiting on an input that never delivers (a sound server that does not answer, a
+// display that does not serve) would otherwise hold the start forever.
+QCoro::Task<bool> EncoderProcess::firstFrame(std::chrono::milliseconds limit) {
+    if (!decision_) co_await qCoro(this, &EncoderProcess::decided, limit);
+    if (!decision_) {
+        stalled_ = true;
+        decide(false);
+        process_.kill();
+        co_await waitForExit(std::chrono::milliseconds(-1));
+    }
+    co_return *decision_;
 }
 
 // Errors in writing are ignored: an encoder that closed its input is ended by the kill.

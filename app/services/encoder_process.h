@@ -22,14 +22,16 @@ public:
 
     // False when the program could not be started at all.
     QCoro::Task<bool> start(QString program, QStringList args);
-    // Whether the encoder reported a frame before it exited; decided once, by whichever comes
-    // first, with no time limit.
-    QCoro::Task<bool> firstFrame();
+    // Whether the encoder reported a frame within `limit`; decided once, by whichever comes
+    // first: the frame, the encoder's exit, or the limit, after which the stalled encoder is
+    // killed (and stalled() tells so).
+    QCoro::Task<bool> firstFrame(std::chrono::milliseconds limit);
     // Sends "q" and waits for the exit at most `timeout`; kills the encoder after that.
     QCoro::Task<> quit(std::chrono::milliseconds timeout);
 
     const DiagnosticText& diagnostics() const { return diagnostics_; }
     bool hasExited() const { return exited_; }
+    bool stalled() const { return stalled_; }
     qint64 processId() const { return process_.processId(); }
 
 signals:
@@ -48,6 +50,7 @@ private:
     QString recent_;  // the tail of the output, so a report split across chunks is still seen
     std::optional<bool> decision_;
     bool exited_ = false;
+    bool stalled_ = false;
 };
 
 }  // namespace velto

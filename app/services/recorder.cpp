@@ -101,6 +101,15 @@ QString couldNotStart(const QString& lastLine) {
     return lastLine.isEmpty() ? message : message + u'\n' + lastLine;
 }
 
+// What the user can do about an encoder that stalled: the cause is often passing (a sound
+// server still starting, a machine too busy).
+QString stalledLine(std::chrono::milliseconds limit) {
+    const int seconds = int(std::max<qint64>(1, (limit.count() + 999) / 1000));
+    return velto::tr("ffmpeg n'a rien enregistré en %1 s. Réessayez dans un instant.",
+                     "ffmpeg recorded nothing within %1 s. Try again in a moment.")
+        .arg(seconds);
+}
+
 }  // namespace
 
 Recorder::Recorder(RecorderOptions options, QObject* parent)
@@ -165,7 +174,8 @@ QCoro::Task<> Recorder::chooseMicrophone() {
     mic_ = Settings::instance().mic();
     micDevice_ = Settings::instance().micDevice();
     if (!mic_ || !micDevice_.isEmpty()) co_return;
-    const QStringList names = co_await listMicrophones(options_.ffmpeg, options_.profile);
+    const QStringList names =
+        co_await listMicrophones(options_.ffmpeg, options_.profile, options_.startTimeout);
     mic_ = !names.isEmpty();
     if (mic_) micDevice_ = names.first();
 }
@@ -199,13 +209,19 @@ QCoro::Task<bool> Recorder::startSegment() {
             co_return false;
         }
         proc_ = encoder;
-        const bool started = co_await encoder->firstFrame();
+        const bool started = co_await encoder->firstFrame(options_.startTimeout);
         if (gate_.interrupted()) co_return false;
         if (started) {
             const bool running = co_await segmentStarted(file);
             co_return running;
         }
         proc_.reset();
+        // A stall is no fault of the encoder or the inputs chosen, and waiting it out again for
+        // each fallback would keep the user waiting for minutes: the user tries again instead.
+        if (encoder->stalled()) {
+            co_await fail(couldNotStart(stalledLine(options_.startTimeout)));
+            co_return false;
+        }
         // A resume keeps the first segment's encoder and inputs: the pieces are joined without
         // re-encoding, which takes only segments alike.
         if (resuming || !fallBack()) {

@@ -33,6 +33,11 @@ struct RecorderOptions {
     QString workDir;  // empty: "rec" in the data folder; a second running copy takes "rec.2" …
     std::chrono::milliseconds quitTimeout{8000};    // an encoder ignoring "q" is killed then
     std::chrono::milliseconds countdownStep{1000};  // one step of the 3-2-1 countdown
+    // An encoder that has shown no frame by then is taken as stalled: it is killed and the
+    // start ends with a message. A microphone listing silent that long counts as no microphone.
+    // An encoder shows its first frame within about 5 s on a busy machine, 15 s on one loaded
+    // tenfold: a slow machine must not be taken for a stall.
+    std::chrono::milliseconds startTimeout{30000};
 };
 
 // How a stopped recording ended.

@@ -36,9 +36,12 @@ QCoro::Task<QString> RecordingAssembly::run() {
     const QStringList kept = keptSegments();
     if (kept.isEmpty()) co_return QString();
     const QString input = co_await inputVideo(kept);
+    if (input.isEmpty()) co_return QString();
     const QString draft = pieces_.folder.file(QStringLiteral("video.mp4"));
-    co_await runFfmpeg(ffmpeg_, finalArgs(input, usableSound(), pieces_.mic, draft));
-    if (sizeOf(draft) < videoMinBytes) co_return QString();
+    const ProcessOutput made =
+        co_await runFfmpeg(ffmpeg_, finalArgs(input, usableSound(), pieces_.mic, draft));
+    // A stalled run was killed part-way: its file is cut off, never a video to keep.
+    if (made.stalled || sizeOf(draft) < videoMinBytes) co_return QString();
     // Copies of the program on other displays save into the same folder: the name is chosen
     // and taken one copy at a time, so that two videos stopped in the same second never both
     // claim it (the second would fail to move into a taken name).
@@ -70,20 +73,23 @@ QString RecordingAssembly::usableSound() const {
 }
 
 // A failed join leaves "joined.mp4" missing or broken; the final run then writes no usable file.
+// None when the join stalled.
 QCoro::Task<QString> RecordingAssembly::inputVideo(QStringList kept) {
     if (kept.size() == 1) co_return kept.first();
     const QString list = pieces_.folder.file(QStringLiteral("list.txt"));
     const QString joined = pieces_.folder.file(QStringLiteral("joined.mp4"));
     writeUtf8(list, concatList(kept));
-    co_await runFfmpeg(ffmpeg_, joinArgs(list, joined));
-    co_return joined;
+    const ProcessOutput made = co_await runFfmpeg(ffmpeg_, joinArgs(list, joined));
+    co_return made.stalled ? QString() : joined;
 }
 
-// Whether the thumbnail was made is not looked at: the gallery shows the video without one.
+// Whether the thumbnail was made is not looked at: the gallery shows the video without one. One
+// cut off by a stalled run is removed.
 QCoro::Task<> RecordingAssembly::makeThumbnail(QString video, QString named) {
     const QString thumb = Capture(named, QDateTime::currentDateTime()).thumb();
     QDir().mkpath(QFileInfo(thumb).absolutePath());
-    co_await runFfmpeg(ffmpeg_, thumbnailArgs(video, thumb));
+    const ProcessOutput made = co_await runFfmpeg(ffmpeg_, thumbnailArgs(video, thumb));
+    if (made.stalled) QFile::remove(thumb);
 }
 
 }  // namespace velto

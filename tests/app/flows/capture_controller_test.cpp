@@ -51,6 +51,7 @@ enum class Encoder {
     recording,    // records and saves
     unassembled,  // records, but putting the pieces together fails
     noResume,     // records, but the encoder of a resume cannot start
+    stalling,     // shows no frame while the file "stall" lies in the test's folder, else records
 };
 
 struct Toast {
@@ -99,6 +100,12 @@ public:
         if (encoder == Encoder::noResume)
             stub = std::make_unique<test::FfmpegStub>(
                 QStringLiteral("if [[ \"$*\" == *seg1.mp4 ]]; then exit 1; fi\n") + recordBody);
+        if (encoder == Encoder::stalling) {
+            stub = std::make_unique<test::FfmpegStub>(
+                QStringLiteral("if [[ -e '%1' ]]; then exec sleep 30; fi\n%2")
+                    .arg(folders.filePath("stall"), recordBody));
+            r.startTimeout = 300ms;
+        }
         if (stub) r.ffmpeg = stub->path();
         c.reset();  // a live one would hold the working folder
         c = std::make_unique<CaptureController>(ControllerOptions{
@@ -809,6 +816,25 @@ TEST_F(ControllerTest, ARecorderFailureBecomesOneToastOnceTheWindowIsBack) {
     EXPECT_FALSE(c->recorder().error()) << "taken by the controller";
     run(c->stopVideo());
     EXPECT_EQ(toasts.size(), 1u) << "nothing left to stop";
+}
+
+// Fault mended: an encoder that stalls (as on a sound server that has just started) no longer
+// leaves the record bar up over a start that never ends: the window comes back with a message,
+// and the next press records.
+TEST_F(ControllerTest, AStalledEncoderBringsTheWindowBackWithAMessageAndTheNextPressRecords) {
+    make(Encoder::stalling);
+    QFile(folders.filePath("stall")).open(QIODevice::WriteOnly);
+    enterRecording();
+    ASSERT_TRUE(spinUntil([&] { return !toasts.empty(); }, 5s));
+    EXPECT_EQ(toasts[0].message,
+              "Recording could not start.\nffmpeg recorded nothing within 1 s. Try again in a "
+              "moment.");
+    EXPECT_EQ(c->stage(), Stage::home);
+    EXPECT_EQ(toasts[0].callsBefore.last(), "uncover");
+    ASSERT_TRUE(QFile::remove(folders.filePath("stall")));
+    enterRecording();
+    EXPECT_TRUE(spinUntil([&] { return c->recorder().state() == RecState::recording; }, 5s));
+    EXPECT_EQ(toasts.size(), 1u);
 }
 
 QCoro::Task<> endThenMark(CaptureController& c, bool& ended) {

@@ -159,10 +159,10 @@ TEST_F(RealRecording, SoundTracksAreMixedIntoOneAacTrack) {
 TEST_F(RealRecording, MicrophonesAreThePulseSourcesThatAreNotMonitors) {
     TestMicrophone mic;
     ASSERT_TRUE(mic.loaded()) << "needs a PulseAudio server";
-    const QStringList names = test::waitFor(listMicrophones("ffmpeg", profile));
+    const QStringList names = test::waitFor(listMicrophones("ffmpeg", profile, 10s));
     EXPECT_TRUE(names.contains(mic.name)) << names.join(", ").toStdString();
     EXPECT_TRUE(names.filter(".monitor").isEmpty());
-    EXPECT_TRUE(test::waitFor(listMicrophones("/nonexistent/ffmpeg", profile)).isEmpty());
+    EXPECT_TRUE(test::waitFor(listMicrophones("/nonexistent/ffmpeg", profile, 10s)).isEmpty());
 }
 
 // The concat list quotes paths with apostrophes so that the join still finds the segments.

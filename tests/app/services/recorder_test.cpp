@@ -2,6 +2,7 @@
 // failures, pause and resume, and stops and cancels at every stage.
 #include "services/recorder.h"
 #include "recorder_test_support.h"
+#include "services/ffmpeg_run.h"
 #include "services/library.h"
 #include "services/linux_ffmpeg_profile.h"
 #include "services/windows_ffmpeg_profile.h"
@@ -334,6 +335,85 @@ TEST_F(RecorderFlows, StopDuringCountdownStartsNoEncoder) {
     QTest::qWait(800);
     EXPECT_TRUE(stub->runs().isEmpty());
     EXPECT_EQ(rec->state(), RecState::idle);
+}
+
+struct StallCase {
+    const char* name;
+    const char* lang;
+    bool mic;          // on, with no device chosen: the start lists the microphones first
+    const char* body;  // the stand-in encoder
+    const char* error;
+    int segmentRuns;
+};
+
+// Fault mended: an encoder (or a microphone listing) that never answers, as one waiting on a
+// sound server that has just started, no longer leaves the start hanging with nothing written:
+// it is killed after the limit, and the start either goes on without it or ends with a message,
+// without waiting the limit out again for each fallback.
+TEST_F(RecorderFlows, AStalledEncoderOrListingEndsTheStartWithinTheLimit) {
+    const std::vector<StallCase> cases{
+        {"encoder, en", "en", false, "exec sleep 30",
+         "Recording could not start.\nffmpeg recorded nothing within 1 s. Try again in a moment.",
+         1},
+        {"encoder, fr", "fr", false, "exec sleep 30",
+         "L'enregistrement n'a pas pu démarrer.\nffmpeg n'a rien enregistré en 1 s. Réessayez "
+         "dans un instant.",
+         1},
+        {"listing", "en", true, R"(if [[ "$*" == *-sources* ]]; then exec sleep 30; fi
+echo "frame=    1" >&2
+read -r -n1 _
+head -c 5000 /dev/zero > "$out")",
+         nullptr, 1},
+    };
+    for (const StallCase& c : cases) {
+        Settings::instance().update({.lang = c.lang, .mic = c.mic, .micDevice = ""});
+        stub = std::make_unique<FfmpegStub>(c.body);
+        rec.reset();
+        RecorderOptions options{stub->path(), std::make_shared<LinuxFfmpegProfile>(":0"), workDir(),
+                                300ms, 10ms};
+        options.startTimeout = 500ms;
+        rec = std::make_unique<Recorder>(options);
+        QElapsedTimer timer;
+        timer.start();
+        (void)rec->start(test::monitorAt(0, 0, 1920, 1080), 0, 0, 100, 100);
+        ASSERT_TRUE(spinUntil([&] { return rec->state() != RecState::countdown; }, 10s)) << c.name;
+        EXPECT_LT(timer.elapsed(), 5000) << c.name;
+        EXPECT_EQ(segmentRuns().size(), c.segmentRuns) << c.name;
+        if (c.error) {
+            EXPECT_EQ(rec->state(), RecState::idle) << c.name;
+            EXPECT_EQ(rec->error(), QString::fromUtf8(c.error)) << c.name;
+        } else {
+            EXPECT_EQ(rec->state(), RecState::recording) << c.name;
+            EXPECT_FALSE(segmentRuns().value(0).contains("pulse")) << "without the microphone";
+            test::waitFor(rec->stop());
+        }
+        for (qint64 pid : stub->pids())
+            EXPECT_FALSE(test::processAlive(pid)) << c.name << ": " << pid;
+    }
+}
+
+// A run of the encoder that keeps printing is slow, not stuck: only silence ends it.
+TEST(FfmpegRun, OnlyASilentRunIsKilledAsStalled) {
+    struct Case {
+        const char* name;
+        const char* script;
+        bool stalled;
+    };
+    for (const Case& c : {Case{"prints every 0.1 s for 1 s",
+                               "for i in $(seq 10); do echo . >&2; "
+                               "sleep 0.1; done",
+                               false},
+                          Case{"prints then falls silent", "echo . >&2; exec sleep 30", true}}) {
+        QElapsedTimer timer;
+        timer.start();
+        const ProcessOutput out =
+            test::waitFor(runToExit("/bin/bash", {"-c", c.script}, std::chrono::milliseconds(400)));
+        EXPECT_EQ(out.stalled, c.stalled) << c.name;
+        EXPECT_LT(timer.elapsed(), 5000) << c.name;
+        if (!c.stalled) {
+            EXPECT_EQ(out.exitCode, 0) << c.name;
+        }
+    }
 }
 
 struct StartingCase {
