@@ -4,13 +4,13 @@
 #include "portal_shortcut.h"
 #include "wayland_platform.h"
 
+#include "support/private_bus.h"
 #include "support/wait_for.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -70,27 +70,15 @@ class GlobalShortcutsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerPortalShortcutTypes();
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(daemon.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-        service = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("fake-portal")));
-        client = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("client")));
-        ASSERT_TRUE(service->isConnected() && client->isConnected());
+        bus = std::make_unique<test::PrivateBus>(QStringLiteral("shortcuts"));
+        ASSERT_TRUE(bus->connected());
+        service = &bus->service();
+        client = &bus->client();
         ASSERT_TRUE(
             service->registerVirtualObject(portalObject(), &portal, QDBusConnection::SubPath));
         ASSERT_TRUE(service->registerService(kName));
     }
-    void TearDown() override {
-        service.reset();
-        client.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-        daemon.kill();
-        daemon.waitForFinished();
-    }
+    void TearDown() override { bus.reset(); }
 
     void activate(const QString& session, const QString& shortcut) {
         QDBusMessage signal = QDBusMessage::createSignal(
@@ -101,9 +89,10 @@ protected:
         service->send(signal);
     }
 
-    QProcess daemon;
+    std::unique_ptr<test::PrivateBus> bus;
     FakePortal portal;
-    std::unique_ptr<QDBusConnection> service, client;
+    QDBusConnection* service = nullptr;
+    QDBusConnection* client = nullptr;
 };
 
 TEST_F(GlobalShortcutsTest, BindsTheHotkeysWithTheirTriggersAndHearsTheirPresses) {

@@ -2,6 +2,7 @@
 // KDE Plasma runs here.
 #include "kwin_screenshot.h"
 
+#include "support/private_bus.h"
 #include "support/wait_for.h"
 
 #include <QDBusArgument>
@@ -10,7 +11,6 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -97,34 +97,23 @@ private:
 class KWinScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(daemon.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-        service = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("fake-kwin")));
-        client = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("kwin-client")));
-        ASSERT_TRUE(service->isConnected() && client->isConnected());
+        bus = std::make_unique<test::PrivateBus>(QStringLiteral("kwin"));
+        ASSERT_TRUE(bus->connected());
+        service = &bus->service();
+        client = &bus->client();
         ASSERT_TRUE(
             service->registerVirtualObject(QStringLiteral("/org/kde/KWin/ScreenShot2"), &kwin));
         ASSERT_TRUE(service->registerService(kName));
     }
-    void TearDown() override {
-        service.reset();
-        client.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-kwin"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("kwin-client"));
-        daemon.kill();
-        daemon.waitForFinished();
-    }
+    void TearDown() override { bus.reset(); }
     std::optional<QImage> take(const QString& screen, std::chrono::milliseconds timeout = 10s) {
         return test::waitFor(takeKWinScreenshot(*client, screen, timeout, kName));
     }
 
-    QProcess daemon;
+    std::unique_ptr<test::PrivateBus> bus;
     FakeKWin kwin;
-    std::unique_ptr<QDBusConnection> service, client;
+    QDBusConnection* service = nullptr;
+    QDBusConnection* client = nullptr;
 };
 
 TEST_F(KWinScreenshotTest, TheNamedScreenOrTheActiveOneAtItsNativeSize) {

@@ -7,11 +7,11 @@
 #include "pipewire_frames.h"
 #include "screencast_portal.h"
 
+#include "support/private_bus.h"
 #include "support/wait_for.h"
 
 #include <QDBusConnection>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -38,15 +38,10 @@ const QString kName = QStringLiteral("org.velto.TestScreenCast");
 class ScreenCastPortalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(daemon.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-        service = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("fake-cast")));
-        client = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(address, QStringLiteral("cast-client")));
-        ASSERT_TRUE(service->isConnected() && client->isConnected());
+        bus = std::make_unique<test::PrivateBus>(QStringLiteral("cast"));
+        ASSERT_TRUE(bus->connected());
+        service = &bus->service();
+        client = &bus->client();
         ASSERT_TRUE(
             service->registerVirtualObject(portalObject(), &portal, QDBusConnection::SubPath));
         ASSERT_TRUE(service->registerService(kName));
@@ -57,18 +52,12 @@ protected:
         close(fds[1]);
         portal.streams = {FakeScreenCastPortal::stream(42, {1280, 0}, {1920, 1080})};
     }
-    void TearDown() override {
-        service.reset();
-        client.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-cast"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("cast-client"));
-        daemon.kill();
-        daemon.waitForFinished();
-    }
+    void TearDown() override { bus.reset(); }
 
-    QProcess daemon;
+    std::unique_ptr<test::PrivateBus> bus;
     FakeScreenCastPortal portal;
-    std::unique_ptr<QDBusConnection> service, client;
+    QDBusConnection* service = nullptr;
+    QDBusConnection* client = nullptr;
 };
 
 TEST_F(ScreenCastPortalTest, AsksForOneMonitorKeptUntilRevokedAndHandsBackTheRestoreToken) {
