@@ -5,8 +5,6 @@
 #include <QCoroDBus>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QPointer>
 
@@ -141,14 +139,9 @@ void GlobalShortcuts::onActivated(const QDBusMessage& message) {
 // the desktop gives the service.
 QCoro::Task<bool> GlobalShortcuts::available(std::chrono::milliseconds timeout) {
     if (!bus_.isConnected()) co_return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        service_, portalObject(), QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get << kInterface << QStringLiteral("version");
-    QDBusPendingCall pending = bus_.asyncCall(get, int(timeout.count()));
-    co_await pending;
-    const QDBusPendingReply<QDBusVariant> reply = pending;
-    co_return !reply.isError();
+    const auto version =
+        co_await portalProperty(bus_, service_, kInterface, QStringLiteral("version"), timeout);
+    co_return version.has_value();
 }
 
 QCoro::Task<std::optional<std::vector<int32_t>>> GlobalShortcuts::bind(

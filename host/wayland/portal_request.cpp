@@ -23,6 +23,20 @@ QString portalRequestPath(const QString& uniqueName, const QString& token) {
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
+QCoro::Task<std::optional<QVariant>> portalProperty(QDBusConnection bus, QString service,
+                                                    QString interface, QString name,
+                                                    std::chrono::milliseconds timeout) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, portalObject(), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << interface << name;
+    QDBusPendingCall pending = bus.asyncCall(get, int(timeout.count()));
+    co_await pending;
+    const QDBusPendingReply<QDBusVariant> reply = pending;
+    if (reply.isError()) co_return std::nullopt;
+    co_return reply.value().variant();
+}
+
 PortalRequest::PortalRequest(QDBusConnection bus, QString service)
     : bus_(std::move(bus)), service_(std::move(service)) {}
 

@@ -24,6 +24,12 @@ inline QString portalObject() {
 // missed.
 QString portalRequestPath(const QString& uniqueName, const QString& token);
 
+// The property `name` of the portal's `interface` on `service`; none when the portal does not
+// answer it within `timeout` (the front end shows an interface only where a backend gives it).
+QCoro::Task<std::optional<QVariant>> portalProperty(QDBusConnection bus, QString service,
+                                                    QString interface, QString name,
+                                                    std::chrono::milliseconds timeout);
+
 // What a portal request answered: 0 success, 1 cancelled by the user, 2 any other end.
 struct PortalResponse {
     uint code = 2;

@@ -135,15 +135,9 @@ QCoro::Task<std::optional<PortalResponse>> ScreenCastPortal::request(
 
 // Desktops that cannot draw the pointer into the picture leave it out.
 QCoro::Task<uint> ScreenCastPortal::cursorModes(std::chrono::milliseconds timeout) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        service_, portalObject(), QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get << kInterface << QStringLiteral("AvailableCursorModes");
-    QDBusPendingCall pending = bus_.asyncCall(get, int(timeout.count()));
-    co_await pending;
-    const QDBusPendingReply<QDBusVariant> reply = pending;
-    if (reply.isError()) co_return 0u;
-    co_return reply.value().variant().toUInt();
+    const auto modes = co_await portalProperty(bus_, service_, kInterface,
+                                               QStringLiteral("AvailableCursorModes"), timeout);
+    co_return modes ? modes->toUInt() : 0u;
 }
 
 QCoro::Task<std::optional<CastGrant>> ScreenCastPortal::open(QString restoreToken,
