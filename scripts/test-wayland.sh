@@ -20,7 +20,8 @@ mkdir -m 700 "$dir/run" "$dir/run-cast" "$dir/run-program"
 # The session's user may not reach the checkout (a clone under /root): it gets copies.
 cp "$test_program" "$cast_program" "$fake_portal" "$build/host/velto_capture" \
   "$root/tests/host/wayland/sway_session.sh" "$root/tests/host/wayland/cast_session.sh" \
-  "$root/tests/host/wayland/cast_program.sh" "$root/tests/host/wayland/session_helpers.sh" "$dir/"
+  "$root/tests/host/wayland/cast_program.sh" "$root/tests/host/wayland/session_helpers.sh" \
+  "$root/scripts/services.sh" "$dir/"
 drop=()
 if [ "$(id -u)" -eq 0 ]; then
   uid=$(id -u nobody) gid=$(id -g nobody)

@@ -14,16 +14,16 @@ source "$(dirname "$0")/session_helpers.sh"
 n=90
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
+service_pids+=($!)
 export DISPLAY=":$n" XDG_SESSION_TYPE=wayland
 unset WAYLAND_DISPLAY
-wait_for 20 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+wait_until 20 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
 
 pulseaudio --daemonize=no --exit-idle-time=-1 -n \
   --load="module-native-protocol-unix auth-anonymous=1" \
   --load="module-null-sink sink_name=vsink" >"$XDG_RUNTIME_DIR/pulse.log" 2>&1 &
-pids+=($!)
-wait_for 20 pactl info || { echo "PulseAudio did not start" >&2; exit 1; }
+service_pids+=($!)
+wait_until 20 pactl info || { echo "PulseAudio did not start" >&2; exit 1; }
 pactl set-default-sink vsink
 
 export HOME=$XDG_RUNTIME_DIR/home APPDATA=$XDG_RUNTIME_DIR/home/data
@@ -31,19 +31,19 @@ mkdir -p "$APPDATA/VELTO CAPTURE" "$HOME/Videos"
 echo '{"lang":"en","videoFull":true,"sysAudio":true,"mic":false}' \
   >"$APPDATA/VELTO CAPTURE/settings.json"
 "$program" >"$XDG_RUNTIME_DIR/program.log" 2>&1 &
-pids+=($!)
-wait_for 20 xdotool search --name "VELTO CAPTURE" || { echo "no window" >&2; exit 1; }
+service_pids+=($!)
+wait_until 20 xdotool search --name "VELTO CAPTURE" || { echo "no window" >&2; exit 1; }
 
 segment="$APPDATA/VELTO CAPTURE/rec/seg0.mp4"
 seconds() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" 2>/dev/null; }
 # ffprobe says N/A until the first fragment is written.
 long_enough() { awk -v d="$(seconds "$segment")" -v s="${1:-2}" 'BEGIN { exit !(d + 0 >= s) }'; }
 "$program" --record
-wait_for 30 long_enough || { echo "the recording did not start" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+wait_until 30 long_enough || { echo "the recording did not start" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
 "$program" --record
 videos() { find "$HOME" -name '*.mp4' -not -path '*/rec*' | sort; }
 saved() { (($(videos | wc -l) >= $1)); }
-wait_for 30 saved 1 || { echo "the recording was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+wait_until 30 saved 1 || { echo "the recording was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
 video=$(videos | head -1)
 
 size=$(ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0:s=x "$video")
@@ -68,12 +68,12 @@ echo "whole-program recording through the screen cast: $video, $size with $sound
 # The desktop stops sharing the screen in the middle of the next recording: what was recorded is
 # saved without the user's stop.
 no_segment() { [ ! -e "$segment" ]; }
-wait_for 10 no_segment || { echo "the first recording's pieces stayed" >&2; exit 1; }
+wait_until 10 no_segment || { echo "the first recording's pieces stayed" >&2; exit 1; }
 "$program" --record
-wait_for 30 long_enough 1 || { echo "the second recording did not start" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+wait_until 30 long_enough 1 || { echo "the second recording did not start" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
 dbus-send --session --print-reply --dest=org.freedesktop.impl.portal.desktop.velto \
   /org/freedesktop/portal/desktop org.velto.TestPortal.CloseSessions >/dev/null
-wait_for 30 saved 2 || { echo "the recording the desktop ended was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
+wait_until 30 saved 2 || { echo "the recording the desktop ended was not saved" >&2; cat "$XDG_RUNTIME_DIR/program.log" >&2; exit 1; }
 ended=$(videos | grep -v -x -F "$video" | head -1)
 awk -v d="$(seconds "$ended")" 'BEGIN { exit !(d + 0 >= 1) }' ||
   { echo "the ended recording lasts $(seconds "$ended") s" >&2; exit 1; }

@@ -14,13 +14,13 @@ mkdir -p "$logs"
 show_logs() { tail -n 30 "$logs"/*.log >&2 || true; }
 
 pipewire >"$logs/pipewire.log" 2>&1 &
-pids+=($!)
+service_pids+=($!)
 # A test may end the daemon to break the cast's stream.
 export VELTO_PIPEWIRE_PID=$!
-wait_for 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+wait_until 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
   { echo "pipewire did not start" >&2; show_logs; exit 1; }
 wireplumber >"$logs/wireplumber.log" 2>&1 &
-pids+=($!)
+service_pids+=($!)
 # The front end takes the backends its folder lists for the desktop XDG_CURRENT_DESKTOP names.
 portals=$XDG_RUNTIME_DIR/portals
 mkdir -p "$portals"
@@ -32,13 +32,13 @@ has_name() {
 }
 VELTO_CAST_SIZE=${VELTO_CAST_SIZE:-320x240} "$(dirname "$0")/host_wayland_fake_portal" \
   >"$logs/backend.log" 2>&1 &
-pids+=($!)
-wait_for 20 has_name org.freedesktop.impl.portal.desktop.velto ||
+service_pids+=($!)
+wait_until 20 has_name org.freedesktop.impl.portal.desktop.velto ||
   { echo "the test's portal backend did not start" >&2; show_logs; exit 1; }
 XDG_DESKTOP_PORTAL_DIR=$portals XDG_CURRENT_DESKTOP=velto-test \
   /usr/libexec/xdg-desktop-portal --replace >"$logs/portal.log" 2>&1 &
-pids+=($!)
-wait_for 20 has_name org.freedesktop.portal.Desktop ||
+service_pids+=($!)
+wait_until 20 has_name org.freedesktop.portal.Desktop ||
   { echo "the desktop portal did not start" >&2; show_logs; exit 1; }
 
 status=0

@@ -1,19 +1,6 @@
-# Sourced by the Wayland test sessions: the services they start end with them, and a wait with a
-# limit for what a service must first make ready.
-pids=()
-stop() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
-}
-trap stop EXIT
+# Sourced by the Wayland test sessions: the services they start (added to service_pids) end with
+# them, and wait_until waits with a limit for what a service must first make ready. They run from
+# a private copy beside scripts/services.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/services.sh"
+trap stop_services EXIT
 trap 'exit 1' INT TERM
-
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then return 1; fi
-    sleep 0.1
-  done
-}

@@ -17,7 +17,7 @@ xwayland enable
 exec echo "\$DISPLAY" >"$XDG_RUNTIME_DIR/x-display"
 CONF
 sway -c "$conf" >"$logs/sway.log" 2>&1 &
-pids+=($!)
+service_pids+=($!)
 
 socket_name() {
   local s
@@ -27,10 +27,10 @@ socket_name() {
   done
   return 1
 }
-wait_for 20 socket_name || { echo "sway did not start" >&2; show_logs; exit 1; }
+wait_until 20 socket_name || { echo "sway did not start" >&2; show_logs; exit 1; }
 WAYLAND_DISPLAY=$(socket_name)
 # XWayland, for X11 windows such as the program's own: sway names its display to its children.
-wait_for 20 test -s "$XDG_RUNTIME_DIR/x-display" || { echo "no XWayland" >&2; show_logs; exit 1; }
+wait_until 20 test -s "$XDG_RUNTIME_DIR/x-display" || { echo "no XWayland" >&2; show_logs; exit 1; }
 DISPLAY=$(cat "$XDG_RUNTIME_DIR/x-display")
 export WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
 # Services the bus starts later (the portal's helpers) see the same session.
@@ -38,20 +38,20 @@ dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSI
 
 # The wlroots portal backend will not start without a PipeWire daemon to cast through.
 pipewire >"$logs/pipewire.log" 2>&1 &
-pids+=($!)
-wait_for 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+service_pids+=($!)
+wait_until 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
   { echo "pipewire did not start" >&2; show_logs; exit 1; }
 
 /usr/libexec/xdg-desktop-portal-wlr -r >"$logs/portal-wlr.log" 2>&1 &
-pids+=($!)
+service_pids+=($!)
 /usr/libexec/xdg-desktop-portal -r >"$logs/portal.log" 2>&1 &
-pids+=($!)
+service_pids+=($!)
 has_owner() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q "boolean true"
 }
-wait_for 20 has_owner org.freedesktop.impl.portal.desktop.wlr &&
-  wait_for 20 has_owner org.freedesktop.portal.Desktop ||
+wait_until 20 has_owner org.freedesktop.impl.portal.desktop.wlr &&
+  wait_until 20 has_owner org.freedesktop.portal.Desktop ||
   { echo "the desktop portal did not start" >&2; show_logs; exit 1; }
 
 status=0
