@@ -75,12 +75,6 @@ struct Opening {
     double cpu = 0;           // CPU time of all threads until all are painted
 };
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -114,7 +108,7 @@ Opening open(CaptureController& c) {
         o.longestBusy = std::max(o.longestBusy, now - busySince);
         busySince = now;
     });
-    const double cpuStart = processCpuMs();
+    const double cpuStart = bench::processCpuMs();
     clock.start();
     tick.start();
     ticker.start();
@@ -129,7 +123,7 @@ Opening open(CaptureController& c) {
     }
     page->grab();
     o.all = clock.nsecsElapsed() / 1e6;
-    o.cpu = processCpuMs() - cpuStart;
+    o.cpu = bench::processCpuMs() - cpuStart;
     if (o.firstVisible == 0) o.firstVisible = o.all;
     o.longestStall = std::max(o.longestStall, tick.nsecsElapsed() / 1e6);
     o.longestBusy = std::max(o.longestBusy, threadCpuMs() - busySince);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace velto::bench {
@@ -32,6 +33,13 @@ Timings timesMs(int runs, F&& f) {
 template <typename F>
 double medianMs(int runs, F&& f) {
     return timesMs(runs, f).median;
+}
+
+// Processor time of the whole process so far (every thread, user and system), in milliseconds.
+inline double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 }  // namespace velto::bench

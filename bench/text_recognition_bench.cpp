@@ -13,8 +13,6 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,16 +20,6 @@ namespace {
 
 constexpr int runs = 5;
 constexpr double aimMs = 1500;
-
-// Processor time of the whole process so far (every thread, user and system), in milliseconds.
-double processorMs() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    const auto ms = [](timeval t) {
-        return 1000.0 * double(t.tv_sec) + double(t.tv_usec) / 1000.0;
-    };
-    return ms(r.ru_utime) + ms(r.ru_stime);
-}
 
 const char* const sentences[] = {
     "The quarterly report lists every delivery made to the northern depots since March.",
@@ -90,15 +78,15 @@ int main(int argc, char** argv) {
     const QImage shot = textWindow(written);
     std::optional<QString> found;
     const QStringList languages{QStringLiteral("fra"), QStringLiteral("eng")};
-    const double firstCpuStart = processorMs();
+    const double firstCpuStart = velto::bench::processCpuMs();
     const auto first =
         velto::bench::timesMs(1, [&] { found = recognizer->recognize(shot, languages); });
-    const double firstCpuMs = processorMs() - firstCpuStart;
+    const double firstCpuMs = velto::bench::processCpuMs() - firstCpuStart;
     const std::optional<QString> firstFound = found;
-    const double cpuStart = processorMs();
+    const double cpuStart = velto::bench::processCpuMs();
     const auto t =
         velto::bench::timesMs(runs, [&] { found = recognizer->recognize(shot, languages); });
-    const double cpuMs = (processorMs() - cpuStart) / runs;
+    const double cpuMs = (velto::bench::processCpuMs() - cpuStart) / runs;
     double load[1] = {0};
     getloadavg(load, 1);
     if (!found) {
