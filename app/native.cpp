@@ -63,8 +63,8 @@ QCoro::Task<bool> callBool(QString method, Value argument) {
     co_return isTrue(reply);
 }
 
-QCoro::Task<bool> Native::hide() {
-    return callBool(QStringLiteral("hide"), Value());
+QCoro::Task<bool> Native::hide(bool coverNext) {
+    return callBool(QStringLiteral("hide"), coverNext ? Value(Map{{"cover", true}}) : Value());
 }
 
 QCoro::Task<> Native::cover(int x, int y, int w, int h, bool activate) {

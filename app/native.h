@@ -51,7 +51,9 @@ public:
     static QCoro::Task<Monitor> cursorMonitor();
     // True when the host tells that the window was not on the screen, so a grab may follow at
     // once; false when the screen may still show it for a moment (or the host does not say).
-    static QCoro::Task<bool> hide();
+    // `coverNext` tells the host that the monitor under the pointer will probably be covered once
+    // it is grabbed, so that it can prepare the cover meanwhile.
+    static QCoro::Task<bool> hide(bool coverNext = false);
     static QCoro::Task<> cover(int x, int y, int w, int h, bool activate = true);
     static QCoro::Task<> uncover();
     static QCoro::Task<> exclude(bool on);

@@ -5,6 +5,10 @@
 // minimised (VELTO_BENCH_PROGRAM names another build of the program to time instead):
 //   - Ctrl+Shift+A -> selection overlay painted on screen (a probe pixel outside the main window
 //     turns from white to the overlay's dimmed white);
+//   - the first overlay after start-up, window restored (it waits the time the screen is given to
+//     settle after the window leaves, as every restored one does) and window minimised (a program
+//     started for each), with the CPU time of the program and of the X server: the first one
+//     makes the monitor's cover and its shared backing store, which both processes fault in;
 //   - full-monitor mode, Ctrl+Shift+A -> PNG complete in the capture folder, against scrot
 //     writing the same screen in the same rounds;
 //   - the program's resident memory idle, at its peak during a full-monitor screenshot and 5 s
@@ -84,6 +88,29 @@ bool dimmedWhite(uint32_t c) {
     return r > 60 && r < 180 && std::abs(r - g) < 8 && std::abs(r - b) < 8;
 }
 
+// What a process has done so far, counted in ways a loaded machine hardly changes: page faults
+// taken (fresh memory touched) and CPU time over all its threads.
+struct Work {
+    double faults = 0, cpuMs = 0;
+};
+Work workOf(qint64 pid) {
+    Work w;
+    const QString proc = QString("/proc/%1/").arg(pid);
+    QFile stat(proc + "stat");
+    if (stat.open(QIODevice::ReadOnly)) {
+        // After the command's closing parenthesis: state is field 3, minflt 10, majflt 12.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 9) w.faults = f[7].toDouble() + f[9].toDouble();
+    }
+    for (const QString& task : QDir(proc + "task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile sched(proc + "task/" + task + "/schedstat");
+        if (sched.open(QIODevice::ReadOnly))
+            w.cpuMs += sched.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return w;
+}
+
 // One run of the program with its own data, home and runtime folders and the given settings.
 class AppRun {
 public:
@@ -148,29 +175,7 @@ public:
         double anon = 0, file = 0, shared = 0;
     };
     Kinds kinds() const { return {memoryMb("RssAnon"), memoryMb("RssFile"), memoryMb("RssShmem")}; }
-    // What the program has done so far, counted in ways a loaded machine hardly changes: page
-    // faults taken (fresh memory touched) and CPU time over all its threads.
-    struct Work {
-        double faults = 0, cpuMs = 0;
-    };
-    Work work() const {
-        Work w;
-        const QString proc = QString("/proc/%1/").arg(process_.processId());
-        QFile stat(proc + "stat");
-        if (stat.open(QIODevice::ReadOnly)) {
-            // After the command's closing parenthesis: state is field 3, minflt 10, majflt 12.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (f.size() > 9) w.faults = f[7].toDouble() + f[9].toDouble();
-        }
-        for (const QString& task :
-             QDir(proc + "task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile sched(proc + "task/" + task + "/schedstat");
-            if (sched.open(QIODevice::ReadOnly))
-                w.cpuMs += sched.readAll().split(' ').value(0).toDouble() / 1e6;
-        }
-        return w;
-    }
+    Work work() const { return workOf(process_.processId()); }
     void resetPeak() const {
         QFile refs(QString("/proc/%1/clear_refs").arg(process_.processId()));
         if (refs.open(QIODevice::WriteOnly)) refs.write("5");
@@ -190,7 +195,11 @@ QPoint probePoint(QSize screen) {
 struct OverlayFigures {
     Stats restored, minimised;
     Stats faults, cpu;   // per overlay, of the program, from the key to the overlay left alone
+    Stats serverCpu;     // per overlay, of the X server
     double firstMs = 0;  // the first overlay after start-up, window restored
+    // The first overlay after start-up with the window minimised, each in a run of its own:
+    // time, and the work of the program and of the X server.
+    Stats firstMinimised, firstFaults, firstCpu, firstServerCpu;
     double afterMb = 0;  // resident memory once the selections are over
 };
 
@@ -198,15 +207,17 @@ struct OverlayFigures {
 bool timeOverlay(OutsideView& view, AppRun& app, bool minimised, QPoint probe, Stats& into,
                  OverlayFigures& f) {
     if (!app.ready() || (minimised && !app.minimise())) return false;
-    const AppRun::Work before = app.work();
+    const Work before = app.work();
+    const Work serverBefore = workOf(view.serverPid());
     const auto t0 = Clock::now();
     view.pressChord('a');
     if (!waitFor([&] { return dimmedWhite(view.pixel(probe)); })) return false;
     into.ms.push_back(msSince(t0));
     settle(200ms);
-    const AppRun::Work after = app.work();
+    const Work after = app.work();
     f.faults.ms.push_back(after.faults - before.faults);
     f.cpu.ms.push_back(after.cpuMs - before.cpuMs);
+    f.serverCpu.ms.push_back(workOf(view.serverPid()).cpuMs - serverBefore.cpuMs);
     view.pressKey(keysymEscape);
     return waitFor([&] { return view.pixel(probe) == 0xFFFFFF; });
 }
@@ -222,6 +233,22 @@ bool measureOverlay(OutsideView& view, int runs, OverlayFigures& f) {
     f.firstMs = f.restored.ms.front();
     settle(5s);
     f.afterMb = app.memoryMb("VmRSS");
+    return true;
+}
+
+// A program started for each: minimised, then its first overlay, which makes what all later ones
+// find ready (the monitor's cover and its backing store, the grab's buffers).
+bool measureFirstMinimised(OutsideView& view, int runs, OverlayFigures& f) {
+    const QPoint probe = probePoint(view.screenSize());
+    for (int i = 0; i < runs; ++i) {
+        AppRun app(view, "rect");
+        OverlayFigures one;
+        if (!timeOverlay(view, app, true, probe, one.minimised, one)) return false;
+        f.firstMinimised.ms.push_back(one.minimised.ms.front());
+        f.firstFaults.ms.push_back(one.faults.ms.front());
+        f.firstCpu.ms.push_back(one.cpu.ms.front());
+        f.firstServerCpu.ms.push_back(one.serverCpu.ms.front());
+    }
     return true;
 }
 
@@ -319,7 +346,8 @@ int main(int argc, char** argv) {
     view.warpPointer({screen.width() / 2, screen.height() / 2});
 
     OverlayFigures overlay;
-    if (!measureOverlay(view, runs, overlay)) {
+    if (!measureOverlay(view, runs, overlay) ||
+        !measureFirstMinimised(view, std::min(runs, 3), overlay)) {
         std::fprintf(stderr, "hotkey_bench: the overlay did not show or go\n");
         return 1;
     }
@@ -334,8 +362,14 @@ int main(int argc, char** argv) {
     overlay.minimised.print("key -> overlay on screen, window minimised");
     overlay.faults.print("page faults of the program per overlay", "faults");
     overlay.cpu.print("CPU time of the program per overlay");
-    std::printf("  %-46s %7.0f faults, %.1f ms CPU\n", "first overlay after start-up",
-                overlay.faults.ms.front(), overlay.cpu.ms.front());
+    overlay.serverCpu.print("CPU time of the X server per overlay");
+    std::printf("  %-46s %7.1f ms, %.0f faults, %.1f ms CPU, X server %.1f ms CPU\n",
+                "first overlay after start-up, restored", overlay.firstMs,
+                overlay.faults.ms.front(), overlay.cpu.ms.front(), overlay.serverCpu.ms.front());
+    overlay.firstMinimised.print("first overlay after start-up, minimised");
+    overlay.firstFaults.print("  its page faults", "faults");
+    overlay.firstCpu.print("  its CPU time, program");
+    overlay.firstServerCpu.print("  its CPU time, X server");
     full.restored.print("full monitor: key -> PNG on disk, restored");
     full.minimised.print("full monitor: key -> PNG on disk, minimised");
     full.scrot.print("scrot writing the same screen");
@@ -355,7 +389,8 @@ int main(int argc, char** argv) {
     std::printf("against the aims (overlay: %s)\n", large ? "4K" : "1080p");
     printAim("key -> overlay, minimised (median)", overlay.minimised.median(), large ? 100 : 50,
              "ms");
-    printAim("first overlay after start-up", overlay.firstMs, large ? 100 : 50, "ms");
+    printAim("first overlay after start-up, minimised", overlay.firstMinimised.median(),
+             large ? 100 : 50, "ms");
     printAim("memory idle", full.idleMb, 50, "MB");
     printAim("memory peak over idle", full.peakMb - full.idleMb, 100, "MB");
     printAim("memory 5 s after over idle", full.afterMb - full.idleMb, 40, "MB");

@@ -3,6 +3,8 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,14 @@ OutsideView::OutsideView() : c_(xcb_connect(nullptr, nullptr)) {
 
 OutsideView::~OutsideView() {
     xcb_disconnect(c_);
+}
+
+int OutsideView::serverPid() const {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(xcb_get_file_descriptor(c_), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return 0;
+    return peer.pid;
 }
 
 QSize OutsideView::screenSize() const {

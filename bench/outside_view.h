@@ -20,6 +20,9 @@ public:
     OutsideView& operator=(const OutsideView&) = delete;
 
     bool ok() const { return ok_; }
+    // The X server's process, from the credentials of the connection's peer; 0 when unknown (a
+    // server reached over TCP).
+    int serverPid() const;
     QSize screenSize() const;
 
     // One pixel of the screen as 0xRRGGBB.

@@ -25,4 +25,12 @@ void prefaultPages([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
 #endif
 }
 
+void touchPages(const void* data, size_t size) {
+    constexpr size_t page = 4096;  // the smallest page size: no page is left out
+    // Volatile reads are kept although nothing uses their values.
+    const auto* bytes = static_cast<const volatile uint8_t*>(data);
+    for (size_t i = 0; i < size; i += page) (void)bytes[i];
+    if (size > 0) (void)bytes[size - 1];
+}
+
 }  // namespace velto::host

@@ -10,4 +10,9 @@ namespace velto::host {
 // system has neither, the buffer is left to ordinary faults.
 void prefaultPages(void* data, size_t size);
 
+// Reads one byte of every page. Where page tables are shadowed (some virtual machines), the first
+// access to each page of a new mapping costs several microseconds even after the kernel has
+// faulted it in; done ahead, on any thread, later writes into the buffer run at memory speed.
+void touchPages(const void* data, size_t size);
+
 }  // namespace velto::host

@@ -103,6 +103,10 @@ public:
     // Turns the main window into a borderless area above the others over `rect`, which has a
     // positive size and lies inside the 32-bit range.
     virtual void cover(const DesktopRect& rect, bool activate) = 0;
+    // The app will probably cover the monitor under the pointer once its next grab is taken: a
+    // backend may prepare that cover meanwhile. Only a hint; systems with nothing to prepare
+    // keep this default.
+    virtual void expectCover() {}
     virtual void uncover(bool show) = 0;
     // Leaves the main window out of screen grabs (or takes it back); false when the system cannot.
     virtual bool exclude(bool on) = 0;

@@ -130,8 +130,9 @@ Value foldersReply(const UserFolders& f) {
 using FlowListener = std::function<void(bool inFlow)>;
 
 void addWindowMethods(NativeBridge& bridge, Platform& platform, const FlowListener& inFlow) {
-    bridge.addMethod("hide", [&platform, inFlow](const CallArgs&) -> QCoro::Task<Value> {
+    bridge.addMethod("hide", [&platform, inFlow](const CallArgs& args) -> QCoro::Task<Value> {
         inFlow(true);
+        if (args.boolean("cover", false)) platform.expectCover();
         Completion<bool> hidden;
         platform.hide(hidden.callback());
         QFuture<void> finished = hidden.finished();

@@ -135,9 +135,9 @@ QCoro::Task<> CaptureController::sleep(std::chrono::milliseconds wait) {
     co_await options_.sleep(wait);
 }
 
-QCoro::Task<> CaptureController::hideAndWait(int seconds) {
+QCoro::Task<> CaptureController::hideAndWait(int seconds, bool coverNext) {
     emit aboutToHide();
-    const bool settled = co_await Native::hide();
+    const bool settled = co_await Native::hide(coverNext);
     const auto settle = settled ? std::chrono::milliseconds(0) : options_.settle;
     const auto wait = std::chrono::seconds(seconds) + settle;
     if (wait.count() > 0) co_await sleep(wait);
@@ -155,7 +155,8 @@ QCoro::Task<> CaptureController::newImage(ShotMode mode, int delaySeconds) {
 }
 
 QCoro::Task<> CaptureController::imageSteps(ShotMode mode, int delaySeconds) {
-    co_await hideAndWait(delaySeconds);
+    const bool selecting = mode != ShotMode::full;
+    co_await hideAndWait(delaySeconds, selecting);
     Shot shot = co_await Native::capture();
     if (mode == ShotMode::full)
         co_await finishImage(shot.pixels(), int(shot.w()), int(shot.h()));
@@ -195,7 +196,8 @@ QCoro::Task<> CaptureController::newVideo() {
 }
 
 QCoro::Task<> CaptureController::videoSteps() {
-    co_await hideAndWait(0);
+    const bool selecting = !Settings::instance().videoFull();
+    co_await hideAndWait(0, selecting);
     if (Settings::instance().videoFull()) {
         const Monitor m = co_await Native::cursorMonitor();
         co_await startRecording(m, int(m.x()), int(m.y()), int(m.w()), int(m.h()));

@@ -118,7 +118,8 @@ private:
     void setStage(Stage stage);
     Stage restingStage() const;
     QCoro::Task<> sleep(std::chrono::milliseconds wait);
-    QCoro::Task<> hideAndWait(int seconds);
+    // `coverNext`: the grab that follows will probably be shown in the selection overlay.
+    QCoro::Task<> hideAndWait(int seconds, bool coverNext = false);
     QCoro::Task<> imageSteps(ShotMode mode, int delaySeconds);
     QCoro::Task<> lastAreaSteps(int delaySeconds);
     QCoro::Task<> videoSteps();

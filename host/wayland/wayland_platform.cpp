@@ -97,6 +97,7 @@ public:
 
     void hide(std::function<void(bool)> done) override { x11_->hide(std::move(done)); }
     void cover(const DesktopRect& r, bool activate) override { x11_->cover(r, activate); }
+    void expectCover() override { x11_->expectCover(); }
     void uncover(bool show) override { x11_->uncover(show); }
     bool exclude(bool on) override { return x11_->exclude(on); }
     void showFrame(const DesktopRect& r, int32_t t) override { x11_->showFrame(r, t); }

@@ -180,6 +180,14 @@ void MainWindowShaper::cover(const QRect& rect, bool activate) {
     watchScreen(window_);
 }
 
+void MainWindowShaper::prepareCover(const QRect& monitor) {
+    if (!coversMonitor(monitor)) return;
+    QWidget& cover = covers_.windowFor(monitor.size());
+    if (cover.isVisible()) return;
+    cover.setGeometry(toLogical(monitor));
+    covers_.prepareStore(cover);
+}
+
 // The main window has left the screen for the grab and stays off it; its content is shown by
 // the monitor's cover, which the user sees exactly as the main window covering the monitor.
 void MainWindowShaper::coverMonitor(const QRect& rect, bool activate) {
@@ -189,6 +197,7 @@ void MainWindowShaper::coverMonitor(const QRect& rect, bool activate) {
     cover.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     cover.setGeometry(toLogical(rect));
     covers_.prepareStore(cover);
+    covers_.waitForStore();
     cover.show();
     applyCoverGeometry();
     if (activate) bringToFront(cover);

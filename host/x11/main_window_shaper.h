@@ -37,6 +37,10 @@ public:
     QCoro::Task<bool> hide();
     // rect is in desktop (physical) pixels.
     void cover(const QRect& rect, bool activate);
+    // A cover of this monitor (desktop pixels) is about to come: its window and backing store
+    // are made now and the store's pages brought in on a worker, so that the cover's first frame
+    // paints into memory already there. Nothing for a rectangle that is not a whole monitor.
+    void prepareCover(const QRect& monitor);
     void uncover(bool show);
 
     bool covering() const { return cover_.has_value(); }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace velto::host {
 namespace {
@@ -55,12 +56,24 @@ QWidget& MonitorCovers::windowFor(QSize size) {
 void MonitorCovers::prepareStore(QWidget& cover) {
     QBackingStore* store = cover.backingStore();
     if (!store || store->size() == cover.size()) return;
+    waitForStore();
     store->resize(cover.size());
     QPaintDevice* device = store->paintDevice();
-    if (device && device->devType() == QInternal::Image) {
-        QImage& image = *static_cast<QImage*>(device);
-        prefaultPages(image.bits(), size_t(image.sizeInBytes()));
-    }
+    if (!device || device->devType() != QInternal::Image) return;
+    // The worker only reads the store. The toolkit resizes a store (and unmaps its memory) only
+    // to paint a shown window, and a cover is shown only after waitForStore.
+    QImage& image = *static_cast<QImage*>(device);
+    uchar* bits = image.bits();
+    const auto bytes = size_t(image.sizeInBytes());
+    warming_ = QtConcurrent::run([bits, bytes] {
+        prefaultPages(bits, bytes);
+        touchPages(bits, bytes);
+    });
+}
+
+// A worker not started yet is run here instead.
+void MonitorCovers::waitForStore() {
+    warming_.waitForFinished();
 }
 
 void MonitorCovers::lend(QWidget& cover) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QSize>
 #include <QWidget>
 
@@ -19,18 +20,26 @@ namespace velto::host {
 class MonitorCovers {
 public:
     explicit MonitorCovers(QWidget& mainWindow) : main_(mainWindow) {}
-    // The content goes back first: a cover deletes its children with it.
-    ~MonitorCovers() { giveBack(); }
+    // The content goes back first: a cover deletes its children with it. A store still being
+    // prepared is waited for before its window goes.
+    ~MonitorCovers() {
+        waitForStore();
+        giveBack();
+    }
     MonitorCovers(const MonitorCovers&) = delete;
     MonitorCovers& operator=(const MonitorCovers&) = delete;
 
     // The cover for a monitor of this size in desktop (physical) pixels, made on first use. Its
     // native window exists from then on; it is shown by the caller.
     QWidget& windowFor(QSize size);
-    // Makes the cover's backing store at the cover's present size, its pages faulted in by one
-    // call instead of one fault per page while the first frame is painted. Once per cover: the
+    // Makes the cover's backing store at the cover's present size and has a worker fault its
+    // pages in (one call instead of one fault per page) and touch each of them, while this
+    // thread goes on; the first frame then paints into memory already there. Once per cover: the
     // store stays as long as the size does.
     void prepareStore(QWidget& cover);
+    // Returns once the worker of the last prepareStore is done: nothing may paint into the store
+    // before. At once when none is at work.
+    void waitForStore();
     // Moves the main window's content into the cover, or back into the main window. The cover
     // is hidden again when its content goes back.
     void lend(QWidget& cover);
@@ -49,6 +58,7 @@ private:
     QWidget& main_;
     std::map<QSize, std::unique_ptr<QWidget>, SizeOrder> windows_;
     QWidget* lentTo_ = nullptr;
+    QFuture<void> warming_;  // the worker preparing a store's pages
 };
 
 }  // namespace velto::host

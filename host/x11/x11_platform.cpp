@@ -64,6 +64,10 @@ public:
         if (placeable.empty()) return;
         shaper_.cover(QRect(placeable.x, placeable.y, placeable.w, placeable.h), activate);
     }
+    void expectCover() override {
+        const MonitorRect m = screen_.cursorMonitorRect();
+        shaper_.prepareCover(QRect(m.x, m.y, m.w, m.h));
+    }
     void uncover(bool show) override { shaper_.uncover(show); }
     // X11 has no way to leave one window out of other clients' screen grabs.
     bool exclude(bool) override { return false; }

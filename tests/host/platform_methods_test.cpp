@@ -71,6 +71,7 @@ public:
     void cover(const DesktopRect& r, bool activate) override {
         log.push_back("cover " + text(r) + (activate ? " activate" : ""));
     }
+    void expectCover() override { log.push_back("expectCover"); }
     void uncover(bool show) override { log.push_back(show ? "uncover show" : "uncover"); }
     bool exclude(bool on) override {
         log.push_back(on ? "exclude on" : "exclude off");
@@ -181,6 +182,8 @@ TEST_F(Contract, EveryMethodReadsItsArgumentsWithTheirDefaults) {
         {"outputIndex", Map{{"x", int64_t(0x1'0000'0005)}, {"y", -2}}, {"outputIndex 5,-2"}, 7},
         {"outputIndex", {}, {"outputIndex 0,0"}, 7},
         {"hide", {}, {"hide"}, false},
+        {"hide", Map{{"cover", true}}, {"expectCover", "hide"}, false},
+        {"hide", Map{{"cover", false}}, {"hide"}, false},
         {"cursorMonitor",
          {},
          {"cursorMonitor"},

@@ -338,6 +338,33 @@ TEST_F(ControllerTest, TheSettleWaitIsSkippedOnlyWhenTheHostSaysTheWindowWasNotS
     }
 }
 
+// The host hears with "hide" whether the grab will probably be shown in the overlay, so that it
+// can prepare the monitor's cover during the wait; flows that show no overlay do not ask for it.
+TEST_F(ControllerTest, HideTellsTheHostWhetherTheOverlayWillFollow) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<>(CaptureController&)> start;
+        Value hideArgument;
+    };
+    const Value cover = Map{{"cover", true}};
+    const Case cases[] = {
+        {"full monitor", [](CaptureController& c) { return c.newImage(ShotMode::full, 0); },
+         Value()},
+        {"area", [](CaptureController& c) { return c.newImage(ShotMode::rect, 0); }, cover},
+        {"window", [](CaptureController& c) { return c.newImage(ShotMode::window, 0); }, cover},
+        {"same area again", [](CaptureController& c) { return c.newImageOfLastArea(0); }, Value()},
+        {"recorded area", [](CaptureController& c) { return c.newVideo(); }, cover},
+    };
+    make();
+    Settings::instance().update({.videoFull = false});
+    for (const Case& k : cases) {
+        c->goHome();
+        run(k.start(*c));
+        EXPECT_EQ(host.last("hide").argument, k.hideArgument) << k.name;
+        run(c->cancelSelect());
+    }
+}
+
 TEST_F(ControllerTest, TheWindowCoversTheMonitorOnlyAfterTheOverlayWasDrawn) {
     make();
     paintOverlay = false;

@@ -5,6 +5,8 @@
 #include "support/wait_for.h"
 #include "tests/host/x11/x11_test_support.h"
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QTest>
@@ -79,6 +81,34 @@ TEST_F(Shaper, NormalWindowComesBackInPlace) {
     EXPECT_TRUE(waitUntil([&] { return serverGeometry(display, nativeId(window)) == normal; }))
         << serverGeometry(display, nativeId(window)).x();
     EXPECT_FALSE(shaper.covering());
+}
+
+// A cover made ahead for a monitor stays off the screen with a backing store of the monitor's size
+// already, and is the window the cover then shows; a rectangle that is not a whole monitor
+// prepares nothing.
+TEST_F(Shaper, APreparedCoverWaitsHiddenWithItsStoreAndIsTheOneShown) {
+    const auto others = [&] {
+        QList<QWidget*> found = QApplication::topLevelWidgets();
+        found.removeAll(&window);
+        return found;
+    };
+    shaper.prepareCover({100, 1000, 300, 40});
+    EXPECT_TRUE(others().isEmpty());
+
+    shaper.prepareCover({0, 0, 1920, 1080});
+    ASSERT_EQ(others().size(), 1);
+    QWidget* prepared = others().front();
+    EXPECT_FALSE(prepared->isVisible());
+    ASSERT_TRUE(prepared->backingStore());
+    EXPECT_EQ(prepared->backingStore()->size(), QSize(1920, 1080));
+
+    velto::test::waitFor(shaper.hide());
+    shaper.cover({0, 0, 1920, 1080}, true);
+    EXPECT_EQ(&shaper.coveringWindow(), prepared);
+    EXPECT_TRUE(waitUntil(
+        [&] { return serverGeometry(display, nativeId(*prepared)) == QRect(0, 0, 1920, 1080); }));
+    shaper.uncover(true);
+    EXPECT_FALSE(prepared->isVisible());
 }
 
 TEST_F(Shaper, MaximisedWindowComesBackMaximised) {
