@@ -65,7 +65,7 @@ void MonitorCovers::prepareStore(QWidget& cover) {
     QImage& image = *static_cast<QImage*>(device);
     uchar* bits = image.bits();
     const auto bytes = size_t(image.sizeInBytes());
-    warming_ = QtConcurrent::run([bits, bytes] {
+    warming_ = QtConcurrent::run(&warmer_, [bits, bytes] {
         prefaultPages(bits, bytes);
         touchPages(bits, bytes);
     });

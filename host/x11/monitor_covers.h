@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QSize>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <map>
@@ -19,7 +20,9 @@ namespace velto::host {
 // when it stops.
 class MonitorCovers {
 public:
-    explicit MonitorCovers(QWidget& mainWindow) : main_(mainWindow) {}
+    explicit MonitorCovers(QWidget& mainWindow) : main_(mainWindow) {
+        warmer_.setMaxThreadCount(1);
+    }
     // The content goes back first: a cover deletes its children with it. A store still being
     // prepared is waited for before its window goes.
     ~MonitorCovers() {
@@ -58,6 +61,9 @@ private:
     QWidget& main_;
     std::map<QSize, std::unique_ptr<QWidget>, SizeOrder> windows_;
     QWidget* lentTo_ = nullptr;
+    // A pool of its own: the work takes a while, and the toolkit's painting waits for the shared
+    // pool's threads. Its thread ends once it has been idle for a while.
+    QThreadPool warmer_;
     QFuture<void> warming_;  // the worker preparing a store's pages
 };
 
