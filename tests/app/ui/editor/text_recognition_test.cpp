@@ -1,5 +1,6 @@
 // Text recognition as "Copy text" uses it: paragraphs rendered as a screen shows them come back
 // word for word in both languages, and a redaction leaves nothing to read.
+#include "services/module_text_recognizer.h"
 #include "services/tesseract_recognizer.h"
 #include "services/text_bands.h"
 #include "services/text_recognizer.h"
@@ -7,16 +8,18 @@
 #include "ui/editor/redaction.h"
 #include "ui/editor/text_copy.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <thread>
 
@@ -185,17 +188,53 @@ TEST(TextRecognition, IdleEnginesAreLetGoAndLoadedAgain) {
     }
 }
 
-// The engine's OpenMP regions run on the calling thread: the runtime's entry points it calls are
-// the program's, not the runtime library's, whose team set-up costs a third of the work.
+// The engine's OpenMP regions run on the calling thread: once the module with the engine is
+// loaded, the runtime's entry points it calls are found first in the program itself, not in the
+// runtime library, whose team set-up costs a third of the work.
 TEST(TextRecognition, EnginesParallelRegionsRunInTheProgram) {
+    ASSERT_TRUE(platformTextRecognizer()->recognize(paragraph(english), {"eng"}).has_value());
+    Dl_info program{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&recall), &program), 0);
     for (const char* name : {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next",
                              "GOMP_sections_end_nowait"}) {
         Dl_info info{};
         ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, name), &info), 0) << name;
-        ASSERT_NE(info.dli_fname, nullptr) << name;
-        EXPECT_EQ(std::strstr(info.dli_fname, "libgomp"), nullptr)
-            << name << " in " << info.dli_fname;
+        EXPECT_EQ(info.dli_fbase, program.dli_fbase) << name << " in " << info.dli_fname;
     }
+}
+
+// Without its module (missing, or not a library) the recogniser reads nothing and says it is not
+// installed, and the toast says so; a module found later is used.
+TEST(TextRecognition, MissingModuleIsSaidAndNothingBreaks) {
+    QTemporaryDir dir;
+    const QString notALibrary = dir.filePath("velto_text_recognition.so");
+    QFile file(notALibrary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    for (const QString& path : {dir.filePath("absent.so"), notALibrary}) {
+        const ModuleTextRecognizer recognizer(path);
+        EXPECT_TRUE(recognizer.installed());
+        EXPECT_EQ(recognizer.recognize(paragraph(english), {"eng"}), std::nullopt)
+            << qPrintable(path);
+        EXPECT_FALSE(recognizer.installed()) << qPrintable(path);
+    }
+    const ModuleTextRecognizer later(dir.filePath("later.so"));
+    EXPECT_EQ(later.recognize(paragraph(english), {"eng"}), std::nullopt);
+    ASSERT_TRUE(QFile::copy(
+        QCoreApplication::applicationDirPath() + "/../lib/velto-capture/velto_text_recognition.so",
+        dir.filePath("later.so")));
+    const auto text = later.recognize(paragraph(english), {"eng"});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_GE(recall(english, *text), 0.9) << text->toStdString();
+    EXPECT_TRUE(later.installed());
+    Settings::instance().update({.lang = "en"});
+    EXPECT_EQ(textCopiedMessage(std::nullopt, false),
+              "Text recognition unavailable: its module could not be loaded");
+    Settings::instance().update({.lang = "fr"});
+    EXPECT_EQ(textCopiedMessage(std::nullopt, false),
+              QStringLiteral("Reconnaissance du texte indisponible : son module n'a pas pu être "
+                             "chargé"));
 }
 
 TEST(TextRecognition, EmptyPictureHasNoText) {
@@ -216,11 +255,11 @@ TEST(TextRecognition, LanguagesPutTheInterfacesFirstAndMessagesCountCharacters) 
                           {QStringLiteral("a"), "Text copied (1 character)"},
                           {QStringLiteral("Été 😀"), "Text copied (5 characters)"}};
     Settings::instance().update({.lang = "en"});
-    for (const Case& c : cases) EXPECT_EQ(textCopiedMessage(c.text), c.message);
+    for (const Case& c : cases) EXPECT_EQ(textCopiedMessage(c.text, true), c.message);
     Settings::instance().update({.lang = "fr"});
-    EXPECT_EQ(textCopiedMessage(QStringLiteral("abc")),
+    EXPECT_EQ(textCopiedMessage(QStringLiteral("abc"), true),
               QStringLiteral("Texte copié (3 caractères)"));
-    EXPECT_EQ(textCopiedMessage(QString()), QStringLiteral("Aucun texte trouvé"));
+    EXPECT_EQ(textCopiedMessage(QString(), true), QStringLiteral("Aucun texte trouvé"));
 }
 
 }  // namespace
