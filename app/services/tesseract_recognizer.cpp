@@ -41,9 +41,6 @@ void setEngineGlobals() {
         tesseract::TessBaseAPI api;
         // The engine's chatter ("Empty page!!") would otherwise land on the program's stderr.
         api.SetVariable("debug_file", "/dev/null");
-        // Paragraphs are found from the layout before recognition instead of from the text
-        // after it, which reads every line again; we only keep the blank line between them.
-        api.SetVariable("paragraph_text_based", "0");
     });
 }
 
@@ -111,6 +108,10 @@ public:
         }
         auto engine = std::make_unique<tesseract::TessBaseAPI>();
         if (engine->Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+        // Paragraphs are found from the layout before recognition instead of from the text after
+        // it, which walks every line again (a twentieth of the whole); we only keep the blank line
+        // between them. Each engine has this switch of its own.
+        engine->SetVariable("paragraph_text_based", "0");
         return engine;
     }
 
