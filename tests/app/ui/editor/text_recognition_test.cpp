@@ -132,6 +132,12 @@ TEST(TextBands, CutOnlyWhereNoTextIs) {
                 EXPECT_FALSE(cut > line.top() && cut <= line.bottom()) << cut << " cuts a line";
         }
     }
+    // Text in the top half only: the bands share the text, not the height.
+    QImage halfEmpty = page.copy();
+    QPainter(&halfEmpty).fillRect(0, 300, 800, 300, Qt::white);
+    const std::vector<QRect> shared = textBands(halfEmpty, 2);
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_LE(std::abs(shared[1].top() - 150), 19) << shared[1].top();
     // Noise everywhere, or too little height: one band.
     QImage noise(400, 400, QImage::Format_Grayscale8);
     for (int y = 0; y < 400; ++y)
