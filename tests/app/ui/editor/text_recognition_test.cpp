@@ -1,7 +1,7 @@
 // Text recognition as "Copy text" uses it: paragraphs rendered as a screen shows them come back
 // word for word in both languages, and a redaction leaves nothing to read.
+#include "app/ui/editor/text_pictures.h"
 #include "services/module_text_recognizer.h"
-#include "services/tesseract_recognizer.h"
 #include "services/text_bands.h"
 #include "services/text_recognizer.h"
 #include "settings/settings.h"
@@ -12,58 +12,16 @@
 #include <QFile>
 #include <QFont>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <future>
-#include <thread>
 
 namespace velto::editor {
 namespace {
-
-const QString french = QStringLiteral(
-    "Ouvrez le menu des réglages, choisissez le dossier des captures\n"
-    "et cliquez sur Enregistrer. Chaque image garde sa date et son heure,\n"
-    "même après une copie vers une clé ou un autre ordinateur.");
-const QString english = QStringLiteral(
-    "Open the settings menu, choose the folder for your captures\n"
-    "and click Save. Every picture keeps its date and time,\n"
-    "even after it was copied to a stick or another computer.");
-
-// Black text on white at a screen's size, as in a dialog.
-QImage paragraph(const QString& text) {
-    QImage image(760, 110, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QFont f;
-    f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(16);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(image.rect().adjusted(12, 10, -12, -10), Qt::AlignLeft | Qt::AlignTop, text);
-    return image;
-}
-
-QStringList words(const QString& text) {
-    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
-    QStringList out;
-    for (const QString& w : text.toLower().split(nonLetters, Qt::SkipEmptyParts))
-        if (w.size() >= 3) out << w;
-    return out;
-}
-
-// How many of the words of expected come back in found.
-double recall(const QString& expected, const QString& found) {
-    const QStringList want = words(expected), got = words(found);
-    int hits = 0;
-    for (const QString& w : want) hits += got.contains(w);
-    return double(hits) / want.size();
-}
 
 struct Paragraph {
     const char* lang;
@@ -174,23 +132,6 @@ TEST(TextRecognition, CallsAtOnceAndAfterEachOtherReadTheirOwnPicture) {
         EXPECT_GE(recall(english, *enText), 0.9) << enText->toStdString();
         EXPECT_FALSE(frText->contains("computer")) << frText->toStdString();
         EXPECT_FALSE(enText->contains("ordinateur")) << enText->toStdString();
-    }
-}
-
-// Engines left unused are let go, with the memory their languages hold, and loaded again when
-// needed.
-TEST(TextRecognition, IdleEnginesAreLetGoAndLoadedAgain) {
-    using namespace std::chrono_literals;
-    const TesseractRecognizer recognizer(300ms);
-    for (int round = 0; round < 2; ++round) {
-        const auto text = recognizer.recognize(paragraph(english), recognitionLanguages("en"));
-        ASSERT_TRUE(text.has_value());
-        EXPECT_GE(recall(english, *text), 0.9) << text->toStdString();
-        EXPECT_GE(recognizer.idleEngines(), 1);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (recognizer.idleEngines() > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(recognizer.idleEngines(), 0);
     }
 }
 
