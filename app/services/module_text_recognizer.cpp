@@ -17,7 +17,8 @@ const TextRecognizer* ModuleTextRecognizer::loaded() const {
     const auto make = reinterpret_cast<NewTextRecognizer>(module.resolve(newTextRecognizerSymbol));
     if (make) recognizer_.reset(make());
     failed_ = !recognizer_;
-    if (failed_) qWarning().noquote() << "Text recognition unavailable:" << module.errorString();
+    if (!recognizer_)
+        qWarning().noquote() << "Text recognition unavailable:" << module.errorString();
     return recognizer_.get();
 }
 
@@ -29,7 +30,6 @@ std::optional<QString> ModuleTextRecognizer::recognize(const QImage& picture,
 }
 
 bool ModuleTextRecognizer::installed() const {
-    const std::lock_guard lock(mutex_);
     return !failed_;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -34,7 +35,8 @@ private:
     const QString path_;
     mutable std::mutex mutex_;
     mutable std::unique_ptr<TextRecognizer> recognizer_;
-    mutable bool failed_ = false;
+    // Read without the lock, which a load in progress holds.
+    mutable std::atomic<bool> failed_ = false;
 };
 
 }  // namespace velto
