@@ -39,4 +39,6 @@ for f in "applications/$app_id.desktop" "metainfo/$app_id.metainfo.xml" \
   [ -f "/usr/share/$f" ] || fail "/usr/share/$f is missing"
 done
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
+# "Copy text" loads the recognition module from beside the program on first use.
+[ -f /usr/lib/velto-capture/velto_text_recognition.so ] || fail "the text recognition module is missing"
 echo "package $deb: installed, ran and removed"

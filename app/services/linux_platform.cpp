@@ -1,8 +1,11 @@
 // The app's platform choices for Linux builds; the build compiles this file or its Windows twin.
 #include "linux_ffmpeg_profile.h"
 #include "linux_shell_open.h"
+#include "module_text_recognizer.h"
 #include "platform_names.h"
-#include "tesseract_recognizer.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace velto {
 
@@ -15,8 +18,12 @@ std::shared_ptr<const ShellOperations> platformShell() {
     return shell;
 }
 
+// Tesseract, in a module the build puts at the same place beside the executable's folder as the
+// package installs it (bin/ and lib/velto-capture/).
 std::shared_ptr<const TextRecognizer> platformTextRecognizer() {
-    static const auto recognizer = std::make_shared<TesseractRecognizer>();
+    static const auto recognizer = std::make_shared<ModuleTextRecognizer>(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/" VELTO_TEXT_RECOGNITION_MODULE)));
     return recognizer;
 }
 

@@ -41,9 +41,6 @@ void setEngineGlobals() {
         tesseract::TessBaseAPI api;
         // The engine's chatter ("Empty page!!") would otherwise land on the program's stderr.
         api.SetVariable("debug_file", "/dev/null");
-        // Paragraphs are found from the layout before recognition instead of from the text
-        // after it, which reads every line again; we only keep the blank line between them.
-        api.SetVariable("paragraph_text_based", "0");
     });
 }
 
@@ -111,6 +108,10 @@ public:
         }
         auto engine = std::make_unique<tesseract::TessBaseAPI>();
         if (engine->Init(nullptr, langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+        // Paragraphs are found from the layout before recognition instead of from the text after
+        // it, which walks every line again (a twentieth of the whole); we only keep the blank line
+        // between them. Each engine has this switch of its own.
+        engine->SetVariable("paragraph_text_based", "0");
         return engine;
     }
 
@@ -238,42 +239,3 @@ std::optional<QString> TesseractRecognizer::recognize(const QImage& picture,
 }
 
 }  // namespace velto
-
-// Debian's engine opens an OpenMP parallel region for every step of its line recogniser, half a
-// million for a screenful of text. With the runtime's threads they spin, costing several times the
-// work on a busy machine; with one thread each region still costs a team set-up and a system call,
-// a quarter to a third of the processor time of the whole recognition. The bands already keep the
-// processors busy, so the engine's regions run on the calling thread instead, as a team of one
-// thread, which the OpenMP rules allow for any region: these are the runtime's entry points the
-// engine calls, and the program's own definitions come before the library's. Other libraries
-// loaded with the program open regions only in functions it never calls.
-namespace {
-thread_local unsigned nextSection = 0;
-thread_local unsigned sectionCount = 0;
-}  // namespace
-
-extern "C" {
-
-void GOMP_parallel(void (*fn)(void*), void* data, unsigned /*threads*/, unsigned /*flags*/) {
-    fn(data);
-}
-
-void GOMP_parallel_sections(void (*fn)(void*), void* data, unsigned /*threads*/, unsigned count,
-                            unsigned /*flags*/) {
-    // A region may open inside another one's section.
-    const unsigned outerNext = nextSection, outerCount = sectionCount;
-    nextSection = 1;
-    sectionCount = count;
-    fn(data);
-    nextSection = outerNext;
-    sectionCount = outerCount;
-}
-
-// The next section the one thread runs (numbered from 1), or 0 once all have run.
-unsigned GOMP_sections_next() {
-    return nextSection <= sectionCount ? nextSection++ : 0;
-}
-
-void GOMP_sections_end_nowait() {}
-
-}  // extern "C"

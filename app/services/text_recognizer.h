@@ -20,6 +20,10 @@ public:
     // start (a language's data missing).
     virtual std::optional<QString> recognize(const QImage& picture,
                                              const QStringList& languages) const = 0;
+
+    // False when the last recognize found no recognition on this computer at all (its module
+    // missing or unloadable), as opposed to one that could not read a picture.
+    virtual bool installed() const { return true; }
 };
 
 // The platform's recognizer; null where the build has none, and the program then offers no text

@@ -34,7 +34,10 @@ QStringList recognitionLanguages(const QString& lang) {
                                        : QStringList{QStringLiteral("eng"), QStringLiteral("fra")};
 }
 
-QString textCopiedMessage(const std::optional<QString>& text) {
+QString textCopiedMessage(const std::optional<QString>& text, bool installed) {
+    if (!installed)
+        return velto::tr("Reconnaissance du texte indisponible : son module n'a pas pu être chargé",
+                         "Text recognition unavailable: its module could not be loaded");
     if (!text) return velto::tr("Reconnaissance du texte impossible", "Text recognition failed");
     const qsizetype n = text->toUcs4().size();
     if (n == 0) return velto::tr("Aucun texte trouvé", "No text found");
@@ -69,7 +72,7 @@ QCoro::Task<> TextCopy::run() {
     if (!self) co_return;
     setBusy(false);
     if (text && !text->isEmpty()) QGuiApplication::clipboard()->setText(*text);
-    controller_.toast(textCopiedMessage(text));
+    controller_.toast(textCopiedMessage(text, text || recognizer_->installed()));
 }
 
 }  // namespace velto::editor

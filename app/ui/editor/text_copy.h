@@ -44,7 +44,8 @@ private:
 
 // The languages to read, the interface's first: {"fra", "eng"} or {"eng", "fra"}.
 QStringList recognitionLanguages(const QString& lang);
-// The toast after a recognition: how many characters went to the clipboard, or that none did.
-QString textCopiedMessage(const std::optional<QString>& text);
+// The toast after a recognition: how many characters went to the clipboard, or that none did;
+// installed: whether the platform's recognition could be loaded at all.
+QString textCopiedMessage(const std::optional<QString>& text, bool installed);
 
 }  // namespace velto::editor

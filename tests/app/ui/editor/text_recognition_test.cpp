@@ -1,66 +1,27 @@
 // Text recognition as "Copy text" uses it: paragraphs rendered as a screen shows them come back
 // word for word in both languages, and a redaction leaves nothing to read.
-#include "services/tesseract_recognizer.h"
+#include "app/ui/editor/text_pictures.h"
+#include "services/module_text_recognizer.h"
 #include "services/text_bands.h"
 #include "services/text_recognizer.h"
 #include "settings/settings.h"
 #include "ui/editor/redaction.h"
 #include "ui/editor/text_copy.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <chrono>
-#include <cstring>
 #include <future>
-#include <thread>
 
 namespace velto::editor {
 namespace {
-
-const QString french = QStringLiteral(
-    "Ouvrez le menu des réglages, choisissez le dossier des captures\n"
-    "et cliquez sur Enregistrer. Chaque image garde sa date et son heure,\n"
-    "même après une copie vers une clé ou un autre ordinateur.");
-const QString english = QStringLiteral(
-    "Open the settings menu, choose the folder for your captures\n"
-    "and click Save. Every picture keeps its date and time,\n"
-    "even after it was copied to a stick or another computer.");
-
-// Black text on white at a screen's size, as in a dialog.
-QImage paragraph(const QString& text) {
-    QImage image(760, 110, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QFont f;
-    f.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(16);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(image.rect().adjusted(12, 10, -12, -10), Qt::AlignLeft | Qt::AlignTop, text);
-    return image;
-}
-
-QStringList words(const QString& text) {
-    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
-    QStringList out;
-    for (const QString& w : text.toLower().split(nonLetters, Qt::SkipEmptyParts))
-        if (w.size() >= 3) out << w;
-    return out;
-}
-
-// How many of the words of expected come back in found.
-double recall(const QString& expected, const QString& found) {
-    const QStringList want = words(expected), got = words(found);
-    int hits = 0;
-    for (const QString& w : want) hits += got.contains(w);
-    return double(hits) / want.size();
-}
 
 struct Paragraph {
     const char* lang;
@@ -129,6 +90,12 @@ TEST(TextBands, CutOnlyWhereNoTextIs) {
                 EXPECT_FALSE(cut > line.top() && cut <= line.bottom()) << cut << " cuts a line";
         }
     }
+    // Text in the top half only: the bands share the text, not the height.
+    QImage halfEmpty = page.copy();
+    QPainter(&halfEmpty).fillRect(0, 300, 800, 300, Qt::white);
+    const std::vector<QRect> shared = textBands(halfEmpty, 2);
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_LE(std::abs(shared[1].top() - 150), 19) << shared[1].top();
     // Noise everywhere, or too little height: one band.
     QImage noise(400, 400, QImage::Format_Grayscale8);
     for (int y = 0; y < 400; ++y)
@@ -168,34 +135,53 @@ TEST(TextRecognition, CallsAtOnceAndAfterEachOtherReadTheirOwnPicture) {
     }
 }
 
-// Engines left unused are let go, with the memory their languages hold, and loaded again when
-// needed.
-TEST(TextRecognition, IdleEnginesAreLetGoAndLoadedAgain) {
-    using namespace std::chrono_literals;
-    const TesseractRecognizer recognizer(300ms);
-    for (int round = 0; round < 2; ++round) {
-        const auto text = recognizer.recognize(paragraph(english), recognitionLanguages("en"));
-        ASSERT_TRUE(text.has_value());
-        EXPECT_GE(recall(english, *text), 0.9) << text->toStdString();
-        EXPECT_GE(recognizer.idleEngines(), 1);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (recognizer.idleEngines() > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(recognizer.idleEngines(), 0);
-    }
-}
-
-// The engine's OpenMP regions run on the calling thread: the runtime's entry points it calls are
-// the program's, not the runtime library's, whose team set-up costs a third of the work.
+// The engine's OpenMP regions run on the calling thread: once the module with the engine is
+// loaded, the runtime's entry points it calls are found first in the program itself, not in the
+// runtime library, whose team set-up costs a third of the work.
 TEST(TextRecognition, EnginesParallelRegionsRunInTheProgram) {
+    ASSERT_TRUE(platformTextRecognizer()->recognize(paragraph(english), {"eng"}).has_value());
+    Dl_info program{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&recall), &program), 0);
     for (const char* name : {"GOMP_parallel", "GOMP_parallel_sections", "GOMP_sections_next",
                              "GOMP_sections_end_nowait"}) {
         Dl_info info{};
         ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, name), &info), 0) << name;
-        ASSERT_NE(info.dli_fname, nullptr) << name;
-        EXPECT_EQ(std::strstr(info.dli_fname, "libgomp"), nullptr)
-            << name << " in " << info.dli_fname;
+        EXPECT_EQ(info.dli_fbase, program.dli_fbase) << name << " in " << info.dli_fname;
     }
+}
+
+// Without its module (missing, or not a library) the recogniser reads nothing and says it is not
+// installed, and the toast says so; a module found later is used.
+TEST(TextRecognition, MissingModuleIsSaidAndNothingBreaks) {
+    QTemporaryDir dir;
+    const QString notALibrary = dir.filePath("velto_text_recognition.so");
+    QFile file(notALibrary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    for (const QString& path : {dir.filePath("absent.so"), notALibrary}) {
+        const ModuleTextRecognizer recognizer(path);
+        EXPECT_TRUE(recognizer.installed());
+        EXPECT_EQ(recognizer.recognize(paragraph(english), {"eng"}), std::nullopt)
+            << qPrintable(path);
+        EXPECT_FALSE(recognizer.installed()) << qPrintable(path);
+    }
+    const ModuleTextRecognizer later(dir.filePath("later.so"));
+    EXPECT_EQ(later.recognize(paragraph(english), {"eng"}), std::nullopt);
+    ASSERT_TRUE(QFile::copy(
+        QCoreApplication::applicationDirPath() + "/../lib/velto-capture/velto_text_recognition.so",
+        dir.filePath("later.so")));
+    const auto text = later.recognize(paragraph(english), {"eng"});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_GE(recall(english, *text), 0.9) << text->toStdString();
+    EXPECT_TRUE(later.installed());
+    Settings::instance().update({.lang = "en"});
+    EXPECT_EQ(textCopiedMessage(std::nullopt, false),
+              "Text recognition unavailable: its module could not be loaded");
+    Settings::instance().update({.lang = "fr"});
+    EXPECT_EQ(textCopiedMessage(std::nullopt, false),
+              QStringLiteral("Reconnaissance du texte indisponible : son module n'a pas pu être "
+                             "chargé"));
 }
 
 TEST(TextRecognition, EmptyPictureHasNoText) {
@@ -216,11 +202,11 @@ TEST(TextRecognition, LanguagesPutTheInterfacesFirstAndMessagesCountCharacters) 
                           {QStringLiteral("a"), "Text copied (1 character)"},
                           {QStringLiteral("Été 😀"), "Text copied (5 characters)"}};
     Settings::instance().update({.lang = "en"});
-    for (const Case& c : cases) EXPECT_EQ(textCopiedMessage(c.text), c.message);
+    for (const Case& c : cases) EXPECT_EQ(textCopiedMessage(c.text, true), c.message);
     Settings::instance().update({.lang = "fr"});
-    EXPECT_EQ(textCopiedMessage(QStringLiteral("abc")),
+    EXPECT_EQ(textCopiedMessage(QStringLiteral("abc"), true),
               QStringLiteral("Texte copié (3 caractères)"));
-    EXPECT_EQ(textCopiedMessage(QString()), QStringLiteral("Aucun texte trouvé"));
+    EXPECT_EQ(textCopiedMessage(QString(), true), QStringLiteral("Aucun texte trouvé"));
 }
 
 }  // namespace
