@@ -47,7 +47,9 @@ std::optional<QString> remoteVersionIn(const QByteArray& body, const QString& ap
 
 QCoro::Task<std::optional<QString>> fetchRemoteVersion(UpdateCheckOptions options, QString appKey) {
     const QUrl url = versionDocument(options.server);
-    CappedDownload download(url, options.tls, options.timeout, VeltoUpdateCheck::maxDocumentBytes);
+    const QSslConfiguration tls =
+        options.tls ? *options.tls : QSslConfiguration::defaultConfiguration();
+    CappedDownload download(url, tls, options.timeout, VeltoUpdateCheck::maxDocumentBytes);
     if (!download.isDone()) {
         auto finished = qCoro(&download, &CappedDownload::finished);
         co_await finished;

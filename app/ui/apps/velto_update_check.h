@@ -13,7 +13,9 @@ namespace velto {
 
 struct UpdateCheckOptions {
     QUrl server;  // the download server; the build's host when empty
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // The system's default when unset, taken only once the check runs: asking for it loads the
+    // TLS libraries, which a program that never checks need not carry.
+    std::optional<QSslConfiguration> tls;
     std::chrono::milliseconds delay{3000};
     std::chrono::milliseconds timeout{8000};  // connection and whole response together
     QString executable;  // where the own version is read; the running program when empty
