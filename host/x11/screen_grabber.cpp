@@ -17,8 +17,9 @@ namespace {
 constexpr size_t kBandBytes = 4u << 20;
 // Rows the server writes into one half of the shared segment per request. The segment holds two
 // such bands, so the server fills one while the other is copied out, and a 4K screen passes
-// through 2 MB kept for the program's life instead of a segment of its whole size (33 MB).
-constexpr size_t kSharedBandBytes = 1u << 20;
+// through 1 MB kept for the program's life instead of a segment of its whole size (33 MB).
+// Smaller bands cost more requests: at a quarter of this size a 1080p grab takes longer.
+constexpr size_t kSharedBandBytes = 512u << 10;
 
 bool serverHasShm(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
