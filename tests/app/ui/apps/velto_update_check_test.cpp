@@ -80,6 +80,16 @@ TEST_F(UpdateCheckTest, DocumentAnswersAndTheVersionTheyGive) {
     }
 }
 
+// Left unset, the configuration is the system's, taken when the check runs: it does not trust the
+// test's own certificate, so a valid document from that server is never read.
+TEST_F(UpdateCheckTest, UnsetConfigurationTrustsOnlyTheSystemsCertificates) {
+    answerWith(test::TlsTestServer::answer(200, R"({"capture":"1.4.0"})"));
+    UpdateCheckOptions unset = options();
+    unset.tls.reset();
+    EXPECT_EQ(test::waitFor(fetchRemoteVersion(unset, QStringLiteral("capture"))), std::nullopt);
+    EXPECT_EQ(fetch(), QStringLiteral("1.4.0"));
+}
+
 TEST_F(UpdateCheckTest, RedirectsFollowHttpsOnlyAndNeverReachPlainHttp) {
     QTcpServer plain;
     ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
