@@ -25,6 +25,17 @@ void prefaultPages([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
 #endif
 }
 
+void offerPages([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
+#if __has_include(<sys/mman.h>) && defined(MADV_FREE)
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t pageBegin = (start + page - 1) & ~(page - 1);
+    const uintptr_t pageEnd = (start + size) & ~(page - 1);
+    if (pageEnd > pageBegin)
+        madvise(reinterpret_cast<void*>(pageBegin), pageEnd - pageBegin, MADV_FREE);
+#endif
+}
+
 void touchPages(const void* data, size_t size) {
     constexpr size_t page = 4096;  // the smallest page size: no page is left out
     // Volatile reads are kept although nothing uses their values.

@@ -62,6 +62,15 @@ QByteArray ScreenGrabber::grab(const DesktopRect& rect) {
     return last_;
 }
 
+std::shared_ptr<const QByteArray> ScreenGrabber::handOut(QByteArray grab) {
+    return {new QByteArray(std::move(grab)), [](const QByteArray* held) {
+                // Offered while last_ still shares it, so that no grab writes into it meanwhile;
+                // a grab into it writes every byte. The pages are not written through this.
+                offerPages(const_cast<char*>(held->constData()), size_t(held->size()));
+                delete held;
+            }};
+}
+
 bool ScreenGrabber::grabInto(const DesktopRect& rect, uint8_t* out) {
     if (rect.empty()) return false;
     const xcb_screen_t* screen = display_.screen();

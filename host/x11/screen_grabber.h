@@ -39,6 +39,11 @@ public:
     // rectangle. The buffer of the previous grab is filled again when nobody holds it any more
     // and it has the size: a fresh one costs more in page faults than the grab itself.
     QByteArray grab(const DesktopRect& rect);
+    // A grab from grab() (and no other copy of it) for users who share it, on any thread. Once
+    // the last of them lets it go, the buffer stays here for the next grab, but the system may
+    // take its pages back meanwhile when memory runs short, rather than an idle program keeping
+    // 33 MB (at 4K) for a grab that may never come.
+    static std::shared_ptr<const QByteArray> handOut(QByteArray grab);
     bool usesSharedMemory() const { return shm_ != nullptr; }
 
 private:

@@ -44,7 +44,7 @@ public:
 
     ScreenGrab capture() override {
         CaptureResult r = screen_.captureCursorMonitor(nativeId(window_));
-        auto pixels = std::make_shared<const QByteArray>(std::move(r.pixels));
+        auto pixels = ScreenGrabber::handOut(std::move(r.pixels));
         const PixelView view{reinterpret_cast<const uint8_t*>(pixels->constData()),
                              size_t(pixels->size()), pixels};
         return {{{r.x, r.y, r.w, r.h}, r.scale}, r.cx, r.cy, view, std::move(r.windows)};

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "tests/host/x11/x_test_scene.h"
@@ -41,6 +43,15 @@ std::vector<uint8_t> opaqueBlack(const DesktopRect& r) {
     std::vector<uint8_t> pixels(size_t(r.w) * size_t(r.h) * 4, 0);
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xff;
     return pixels;
+}
+
+// Pages of this process that the system may take back at will, in KiB.
+long lazyFreeKb() {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith("LazyFree:")) return line.mid(9).trimmed().split(' ')[0].toLong();
+    return -1;
 }
 
 class ScreenGrabberTest : public XSceneTest, public testing::WithParamInterface<Transport> {
@@ -87,6 +98,28 @@ TEST_P(ScreenGrabberTest, ReusesTheBufferOfAGrabNobodyHolds) {
     EXPECT_EQ(third.constData(), letGo);
     EXPECT_EQ(cut(third, rect, rect), scene.plainGrab(rect));
     EXPECT_NE(grabber.grab(rect).constData(), third.constData()) << "third is still held";
+}
+
+// Once everyone has let a grab handed out go, the system may take its pages back; the buffer
+// still serves the next grab, which is whole.
+TEST_P(ScreenGrabberTest, OffersTheBufferOfAGrabLetGoToTheSystem) {
+    ScreenGrabber grabber(scene.display(), GetParam());
+    const DesktopRect screen = scene.screenRect();
+    const long bufferKb = long(screen.w) * screen.h * 4 / 1024;
+    auto held = ScreenGrabber::handOut(grabber.grab(screen));
+    const void* buffer = held->constData();
+    auto alsoHeld = held;
+    const long before = lazyFreeKb();
+    ASSERT_GE(before, 0);
+    held.reset();
+    EXPECT_LT(lazyFreeKb() - before, bufferKb / 2) << "offered while still held";
+    alsoHeld.reset();
+    EXPECT_GE(lazyFreeKb() - before, bufferKb * 9 / 10);
+
+    scene.addWindow({300, 200, 400, 300}, 0x00ff00);
+    const QByteArray again = grabber.grab(screen);
+    EXPECT_EQ(again.constData(), buffer);
+    EXPECT_EQ(cut(again, screen, screen), scene.plainGrab(screen));
 }
 
 TEST_P(ScreenGrabberTest, FailsCleanlyOffTheScreen) {
