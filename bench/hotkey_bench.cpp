@@ -12,7 +12,7 @@
 //   - full-monitor mode, Ctrl+Shift+A -> PNG complete in the capture folder, against scrot
 //     writing the same screen in the same rounds;
 //   - the program's resident memory idle, at its peak during a full-monitor screenshot and 5 s
-//     after it.
+//     after it, and 5 s after the selections (with what of it the system may take back at will).
 #include "desktop_picture.h"
 #include "outside_view.h"
 
@@ -169,6 +169,16 @@ public:
                 return line.mid(name.size()).trimmed().split(' ')[0].toDouble() / 1024;
         return 0;
     }
+    // Resident pages the program gave the system to take back when memory runs short
+    // (MADV_FREE), still counted as resident until it does.
+    double lazyFreeMb() const {
+        QFile rollup(QString("/proc/%1/smaps_rollup").arg(process_.processId()));
+        if (!rollup.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("LazyFree:"))
+                return line.mid(9).trimmed().split(' ')[0].toDouble() / 1024;
+        return 0;
+    }
     // Resident memory by kind: anonymous, mapped files (the libraries' code, fonts), and memory
     // shared with the X server (backing stores, the grab's segment).
     struct Kinds {
@@ -200,7 +210,8 @@ struct OverlayFigures {
     // The first overlay after start-up with the window minimised, each in a run of its own:
     // time, and the work of the program and of the X server.
     Stats firstMinimised, firstFaults, firstCpu, firstServerCpu;
-    double afterMb = 0;  // resident memory once the selections are over
+    double afterMb = 0;      // resident memory once the selections are over
+    double afterLazyMb = 0;  // of which the system may take back at will
 };
 
 // Ctrl+Shift+A until the probe pixel is dimmed, then Escape and back to the window.
@@ -233,6 +244,7 @@ bool measureOverlay(OutsideView& view, int runs, OverlayFigures& f) {
     f.firstMs = f.restored.ms.front();
     settle(5s);
     f.afterMb = app.memoryMb("VmRSS");
+    f.afterLazyMb = app.lazyFreeMb();
     return true;
 }
 
@@ -384,7 +396,10 @@ int main(int argc, char** argv) {
     };
     printKinds("idle:", full.idle);
     printKinds("5 s after:", full.after);
-    std::printf("  resident memory 5 s after the selections: %.0f MB\n", overlay.afterMb);
+    std::printf(
+        "  resident memory 5 s after the selections: %.0f MB, of which %.0f MB lazily freed (the "
+        "system takes it back when memory runs short)\n",
+        overlay.afterMb, overlay.afterLazyMb);
     const bool large = screen.width() * screen.height() > 1920 * 1080;
     std::printf("against the aims (overlay: %s)\n", large ? "4K" : "1080p");
     printAim("key -> overlay, minimised (median)", overlay.minimised.median(), large ? 100 : 50,
