@@ -64,9 +64,11 @@ QByteArray ScreenGrabber::grab(const DesktopRect& rect) {
 
 std::shared_ptr<const QByteArray> ScreenGrabber::handOut(QByteArray grab) {
     return {new QByteArray(std::move(grab)), [](const QByteArray* held) {
-                // Offered while last_ still shares it, so that no grab writes into it meanwhile;
-                // a grab into it writes every byte. The pages are not written through this.
-                offerPages(const_cast<char*>(held->constData()), size_t(held->size()));
+                // Offered only while last_ still shares it: no grab writes into it meanwhile, and
+                // one alone here is about to be freed. A grab into it writes every byte; the
+                // pages are not written through this pointer.
+                if (!held->isDetached())
+                    offerPages(const_cast<char*>(held->constData()), size_t(held->size()));
                 delete held;
             }};
 }
