@@ -4,6 +4,7 @@
 #include "flows/capture_controller.h"
 #include "flows/detached_flow.h"
 #include "flows/hotkey_table.h"
+#include "flows/idle_heap_return.h"
 #include "flows/window_placement.h"
 #include "native.h"
 #include "services/library.h"
@@ -32,6 +33,7 @@ QCoro::Task<> runApp(AppHost host) {
     // Lives as long as the window; a hotkey press reaches it from here on.
     auto* controller = new CaptureController({}, &host.window);
     theController = controller;
+    new IdleHeapReturn(*controller);
     runDetached(controller->recoverRecording(), "recovering an interrupted recording");
     const std::vector<int> hotkeys = hotkeyTable();
     // A hotkey another program holds simply never fires: the answer is not used.

@@ -8,6 +8,7 @@
 #include "controller_host.h"
 #include "flows/detached_flow.h"
 #include "flows/hotkey_table.h"
+#include "flows/idle_heap_return.h"
 #include "native.h"
 #include "services/library.h"
 #include "services/linux_ffmpeg_profile.h"
@@ -363,6 +364,22 @@ TEST_F(ControllerTest, HideTellsTheHostWhetherTheOverlayWillFollow) {
         EXPECT_EQ(host.last("hide").argument, k.hideArgument) << k.name;
         run(c->cancelSelect());
     }
+}
+
+// The heap's free memory goes back once the program has rested for the wait: not while the
+// overlay is up, and the wait starts again with each flow.
+TEST_F(ControllerTest, FreedMemoryIsGivenBackOnlyAfterARest) {
+    make();
+    int given = 0;
+    IdleHeapReturn idle(*c, 150ms, [&] { ++given; });
+    run(c->newImage(ShotMode::rect, 0));
+    ASSERT_EQ(c->stage(), Stage::select);
+    QTest::qWait(300);
+    EXPECT_EQ(given, 0);
+    run(c->cancelSelect());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return given == 1; }, 2000));
+    QTest::qWait(300);
+    EXPECT_EQ(given, 1);
 }
 
 TEST_F(ControllerTest, TheWindowCoversTheMonitorOnlyAfterTheOverlayWasDrawn) {
