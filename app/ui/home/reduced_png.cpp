@@ -25,6 +25,7 @@ public:
     Shrinker(int w, int h, int width)
         : h_(h),
           out_(width, std::max(1, int(int64_t(h) * width / w)), QImage::Format_RGB32),
+          columns_(size_t(w) * 3),
           sums_(size_t(width) * 3),
           starts_(size_t(width) + 1) {
         // Reduced column x covers the source columns [starts_[x], starts_[x + 1]).
@@ -32,28 +33,18 @@ public:
             starts_[size_t(x)] = int((int64_t(x) * w + width - 1) / width);
     }
 
-    // Sums each reduced pixel's span of the row in registers: a running sum in memory per source
-    // pixel would chain every addition through a store.
+    // Adds the row to the column sums: a plain widening add the compiler does 16 bytes at a time.
+    // The sums over each reduced pixel's span are made only once per reduced row.
     void addRow(const uint8_t* p) {
         const int target = int(int64_t(y_++) * out_.height() / h_);
         if (target != current_) {
             flush();
             current_ = target;
         }
+        if (columnRows_ == maxColumnRows) fold();
+        ++columnRows_;
         ++rows_;
-        uint32_t* s = sums_.data();
-        for (size_t x = 0; x + 1 < starts_.size(); ++x, s += 3) {
-            uint32_t r = 0, g = 0, b = 0;
-            const uint8_t* end = p + size_t(starts_[x + 1]) * 3;
-            for (const uint8_t* q = p + size_t(starts_[x]) * 3; q < end; q += 3) {
-                r += q[0];
-                g += q[1];
-                b += q[2];
-            }
-            s[0] += r;
-            s[1] += g;
-            s[2] += b;
-        }
+        addTo(columns_.data(), p, columns_.size());
     }
 
     QImage finish() {
@@ -62,8 +53,41 @@ public:
     }
 
 private:
+    // Rows a 16-bit column sum holds without overflowing.
+    static constexpr int maxColumnRows = 65535 / 255;
+
+    // In blocks of a fixed size, which the compiler turns into vector additions at -O2 too.
+    static void addTo(uint16_t* __restrict sums, const uint8_t* __restrict row, size_t n) {
+        constexpr size_t block = 16;
+        size_t i = 0;
+        for (; i + block <= n; i += block)
+            for (size_t k = 0; k < block; ++k) sums[i + k] = uint16_t(sums[i + k] + row[i + k]);
+        for (; i < n; ++i) sums[i] = uint16_t(sums[i] + row[i]);
+    }
+
+    // Moves the column sums into the reduced pixels' sums.
+    void fold() {
+        const uint16_t* c = columns_.data();
+        uint32_t* s = sums_.data();
+        for (size_t x = 0; x + 1 < starts_.size(); ++x, s += 3) {
+            uint32_t r = 0, g = 0, b = 0;
+            const uint16_t* end = c + size_t(starts_[x + 1]) * 3;
+            for (const uint16_t* q = c + size_t(starts_[x]) * 3; q < end; q += 3) {
+                r += q[0];
+                g += q[1];
+                b += q[2];
+            }
+            s[0] += r;
+            s[1] += g;
+            s[2] += b;
+        }
+        std::fill(columns_.begin(), columns_.end(), 0);
+        columnRows_ = 0;
+    }
+
     void flush() {
         if (out_.isNull() || rows_ == 0) return;
+        fold();
         auto* line = reinterpret_cast<QRgb*>(out_.scanLine(current_));
         for (int x = 0; x < out_.width(); ++x) {
             const uint32_t* s = &sums_[size_t(x) * 3];
@@ -77,9 +101,11 @@ private:
     }
 
     int h_, y_ = 0, current_ = 0;
-    uint32_t rows_ = 0;  // source rows summed into the current reduced row
+    uint32_t rows_ = 0;   // source rows summed into the current reduced row
+    int columnRows_ = 0;  // of them, those in columns_
     QImage out_;
-    std::vector<uint32_t> sums_;  // per reduced pixel of the current reduced row: R,G,B
+    std::vector<uint16_t> columns_;  // per source byte: its sum over the rows since the last fold
+    std::vector<uint32_t> sums_;     // per reduced pixel of the current reduced row: R,G,B
     std::vector<int> starts_;
 };
 
