@@ -222,7 +222,17 @@ int main(int argc, char** argv) {
     };
     report("first opening, pictures never seen", runs, c, forgetAll);
     report("opening again in the same run", runs, c, [] {});
-    report("opening in a later run (reduced copies on disk)", runs, c, forget);
+    // The copies are written once the pictures are read, while the page stands idle.
+    const auto forgetWhenKept = [&] {
+        forget();
+        const auto kept = [] {
+            return size_t(
+                QDir(ThumbStore::defaultDir()).entryList({QStringLiteral("*.jpg")}).size());
+        };
+        while (kept() < Library::maxItems)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    report("opening in a later run (reduced copies on disk)", runs, c, forgetWhenKept);
     report("first opening of the program's own captures (copies kept when saved)", runs, c, [&] {
         forgetAll();
         const QImage full = desktopLike();

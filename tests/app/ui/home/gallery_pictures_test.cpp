@@ -236,6 +236,34 @@ TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return cache.find(captures[3]).has_value(); }, 5000));
 }
 
+// The reduced copies of large pictures are written only once every picture asked for has been
+// read, so that writing them never holds up a tile; then each is there for the next run.
+TEST(ThumbCacheTest, ReducedCopiesAreKeptAfterThePicturesAreRead) {
+    QTemporaryDir dir;
+    std::vector<Capture> captures;
+    for (const char* name : {"a", "b", "c"}) {
+        const QString file = dir.filePath(QString(name) + ".png");
+        ASSERT_TRUE(ramps({1000, 500}).save(file, "PNG"));
+        captures.emplace_back(file, QFileInfo(file).lastModified());
+    }
+    QDir(ThumbStore::defaultDir()).removeRecursively();
+    home::ThumbCache cache(1);
+    int read = 0;
+    qsizetype keptWhenAllRead = -1;
+    QObject::connect(&cache, &home::ThumbCache::ready, [&] {
+        if (++read == int(captures.size()))
+            keptWhenAllRead = QDir(ThumbStore::defaultDir()).entryList(QDir::Files).size();
+    });
+    for (const Capture& c : captures) EXPECT_FALSE(cache.find(c));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read == int(captures.size()); }, 5000));
+    EXPECT_EQ(keptWhenAllRead, 0);
+    const ThumbStore store;
+    for (const Capture& c : captures)
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !store.find(QFileInfo(c.file())).isNull(); }, 5000))
+            << c.file().toStdString();
+}
+
 // A capture saved over gets its tile from the pixels that were saved, at once and without its
 // file or a kept copy being read; the same file changed later is read again. Both for a picture
 // that is reduced and for one small enough to be shown as it is.
