@@ -118,6 +118,21 @@ TEST(ReducedPngFilters, EveryFilterIsUndoneExactly) {
     }
 }
 
+// A reduced pixel that covers hundreds of rows, as a very wide picture's do, keeps its exact
+// mean: bright rows summed past what a short counter holds would turn dark.
+TEST(ReducedPngFilters, ManyRowsToOneReducedRowKeepTheirMean) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bright.png");
+    QImage bright(900, 1200, QImage::Format_RGB32);
+    bright.fill(qRgb(250, 251, 252));
+    ASSERT_TRUE(bright.save(file, "PNG"));
+    const std::optional<QImage> reduced = home::readReducedPng(file, 3);  // 300 rows a pixel
+    ASSERT_TRUE(reduced && !reduced->isNull());
+    ASSERT_EQ(reduced->size(), QSize(3, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(reduced->pixel(x, y), qRgb(250, 251, 252));
+}
+
 TEST(ReducedPngOther, OtherFilesAreLeftToTheGeneralReaderAndBrokenOnesAreNull) {
     QTemporaryDir dir;
     QImage transparent(1000, 500, QImage::Format_ARGB32);
