@@ -216,21 +216,31 @@ int main(int argc, char** argv) {
                          ? qEnvironmentVariableIntValue("VELTO_BENCH_RUNS")
                          : 5;
     const auto forget = [] { home::ThumbCache::instance().clear(); };
-    const auto forgetAll = [&] {
-        forget();
-        QDir(ThumbStore::defaultDir()).removeRecursively();
-    };
-    report("first opening, pictures never seen", runs, c, forgetAll);
-    report("opening again in the same run", runs, c, [] {});
-    // The copies are written once the pictures are read, while the page stands idle.
-    const auto forgetWhenKept = [&] {
-        forget();
+    // The gallery writes the reduced copies of pictures it has read once they are all read,
+    // while the page stands idle: an opening of never-seen pictures leaves copies to come.
+    bool copiesToCome = false;
+    const auto waitForCopies = [&] {
         const auto kept = [] {
             return size_t(
                 QDir(ThumbStore::defaultDir()).entryList({QStringLiteral("*.jpg")}).size());
         };
-        while (kept() < Library::maxItems)
+        while (copiesToCome && kept() < Library::maxItems)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        copiesToCome = false;
+    };
+    const auto forgetAll = [&] {
+        waitForCopies();
+        forget();
+        QDir(ThumbStore::defaultDir()).removeRecursively();
+    };
+    report("first opening, pictures never seen", runs, c, [&] {
+        forgetAll();
+        copiesToCome = true;
+    });
+    report("opening again in the same run", runs, c, [] {});
+    const auto forgetWhenKept = [&] {
+        waitForCopies();
+        forget();
     };
     report("opening in a later run (reduced copies on disk)", runs, c, forgetWhenKept);
     report("first opening of the program's own captures (copies kept when saved)", runs, c, [&] {

@@ -122,19 +122,22 @@ bool ThumbCache::isUnkept(const QFileInfo& source) const {
 }
 
 // Writing a copy (encoding it, and the file system's sync) takes a thread for as long as reading
-// a picture: it waits until every picture asked for is being read.
+// a picture: it waits until every picture asked for is being read, and copies are written one at
+// a time, so that a picture asked for meanwhile finds a thread free.
 void ThumbCache::startKeeping() {
-    while (busy_ < pool_.maxThreadCount() && urgent_.empty() && waiting_.empty() &&
-           !unkept_.empty()) {
-        ++busy_;
-        QtConcurrent::run(&pool_, [copy = std::move(unkept_.front())] {
-            ThumbStore().keep(copy.image, copy.source);
-        }).then(this, [this] {
-            --busy_;
-            startWaiting();
-        });
-        unkept_.pop_front();
-    }
+    if (keeping_ || busy_ >= pool_.maxThreadCount() || !urgent_.empty() || !waiting_.empty() ||
+        unkept_.empty())
+        return;
+    keeping_ = true;
+    ++busy_;
+    QtConcurrent::run(&pool_, [copy = std::move(unkept_.front())] {
+        ThumbStore().keep(copy.image, copy.source);
+    }).then(this, [this] {
+        keeping_ = false;
+        --busy_;
+        startWaiting();
+    });
+    unkept_.pop_front();
 }
 
 void ThumbCache::store(const Key& key, ThumbPicture picture) {

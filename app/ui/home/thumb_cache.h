@@ -16,10 +16,10 @@ namespace velto::home {
 // UI thread, and kept in memory for the most recent captures so that the page opens again at
 // once (and reduced on disk between runs, see readThumbPicture). Pictures are read in the order
 // asked for, except that those of tiles in view go first, and those no tile waits for any more
-// are dropped. Reduced copies are written to disk only when no picture waits to be read, so
-// that they never hold up a tile. A capture is known by its file and modification time, so a
-// changed file is read again. Soon after start the disk copies whose source is gone are removed
-// and the rest are held to a size limit.
+// are dropped. Reduced copies are written to disk one at a time and only when no picture waits
+// to be read, so that they never hold up a tile. A capture is known by its file and modification
+// time, so a changed file is read again. Soon after start the disk copies whose source is gone are
+// removed and the rest are held to a size limit.
 class ThumbCache : public QObject {
     Q_OBJECT
 public:
@@ -74,7 +74,8 @@ private:
     // Asked for and not started yet, next first: those of tiles in view, then the others.
     std::deque<Capture> urgent_, waiting_;
     std::deque<Unkept> unkept_;
-    int busy_ = 0;  // threads reading or keeping
+    int busy_ = 0;          // threads reading or keeping
+    bool keeping_ = false;  // a copy is being written
 };
 
 }  // namespace velto::home
