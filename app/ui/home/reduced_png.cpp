@@ -238,7 +238,7 @@ Pixel load(const uint8_t* p) {
     return __builtin_convertvector(b, Pixel);
 }
 
-Pixel abs(Pixel v) {
+Pixel magnitude(Pixel v) {
     const Pixel minus = -v;
     return v > minus ? v : minus;
 }
@@ -248,7 +248,7 @@ void unpaeth(const uint8_t* __restrict raw, const uint8_t* __restrict prior,
     Pixel a{}, c{};
     for (size_t i = 0; i < bytes; i += 3) {
         const Pixel b = load(prior + i);
-        const Pixel pa = abs(b - c), pb = abs(a - c), pc = abs(a + b - c - c);
+        const Pixel pa = magnitude(b - c), pb = magnitude(a - c), pc = magnitude(a + b - c - c);
         a = (load(raw + i) + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c)) & 0xff;
         const Bytes sum = __builtin_convertvector(a, Bytes);
         std::memcpy(out + i, &sum, 4);
