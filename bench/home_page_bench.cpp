@@ -217,26 +217,17 @@ int main(int argc, char** argv) {
                          : 5;
     const auto forget = [] { home::ThumbCache::instance().clear(); };
     // The gallery writes the reduced copies of pictures it has read once they are all read,
-    // while the page stands idle: an opening of never-seen pictures leaves copies to come.
-    bool copiesToCome = false;
-    const auto waitForCopies = [&] {
-        const auto kept = [] {
-            return size_t(
-                QDir(ThumbStore::defaultDir()).entryList({QStringLiteral("*.jpg")}).size());
-        };
-        while (copiesToCome && kept() < Library::maxItems)
+    // while the page stands idle.
+    const auto waitForCopies = [] {
+        while (home::ThumbCache::instance().keepingCopies())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        copiesToCome = false;
     };
     const auto forgetAll = [&] {
         waitForCopies();
         forget();
         QDir(ThumbStore::defaultDir()).removeRecursively();
     };
-    report("first opening, pictures never seen", runs, c, [&] {
-        forgetAll();
-        copiesToCome = true;
-    });
+    report("first opening, pictures never seen", runs, c, forgetAll);
     report("opening again in the same run", runs, c, [] {});
     const auto forgetWhenKept = [&] {
         waitForCopies();

@@ -36,6 +36,8 @@ public:
     // again.
     void forget(const Capture& capture);
     void clear();
+    // Reduced copies of pictures read are still to be written to disk.
+    bool keepingCopies() const { return keeping_ || !unkept_.empty(); }
 
     // A tile's picture scaled to its size, kept with the picture so that a page built again
     // shows it without scaling it again; null when none was kept.
