@@ -216,13 +216,24 @@ int main(int argc, char** argv) {
                          ? qEnvironmentVariableIntValue("VELTO_BENCH_RUNS")
                          : 5;
     const auto forget = [] { home::ThumbCache::instance().clear(); };
+    // The gallery writes the reduced copies of pictures it has read once they are all read,
+    // while the page stands idle.
+    const auto waitForCopies = [] {
+        while (home::ThumbCache::instance().keepingCopies())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
     const auto forgetAll = [&] {
+        waitForCopies();
         forget();
         QDir(ThumbStore::defaultDir()).removeRecursively();
     };
     report("first opening, pictures never seen", runs, c, forgetAll);
     report("opening again in the same run", runs, c, [] {});
-    report("opening in a later run (reduced copies on disk)", runs, c, forget);
+    const auto forgetWhenKept = [&] {
+        waitForCopies();
+        forget();
+    };
+    report("opening in a later run (reduced copies on disk)", runs, c, forgetWhenKept);
     report("first opening of the program's own captures (copies kept when saved)", runs, c, [&] {
         forgetAll();
         const QImage full = desktopLike();

@@ -25,6 +25,7 @@ public:
     Shrinker(int w, int h, int width)
         : h_(h),
           out_(width, std::max(1, int(int64_t(h) * width / w)), QImage::Format_RGB32),
+          columns_(size_t(w) * 3),
           sums_(size_t(width) * 3),
           starts_(size_t(width) + 1) {
         // Reduced column x covers the source columns [starts_[x], starts_[x + 1]).
@@ -32,28 +33,21 @@ public:
             starts_[size_t(x)] = int((int64_t(x) * w + width - 1) / width);
     }
 
-    // Sums each reduced pixel's span of the row in registers: a running sum in memory per source
-    // pixel would chain every addition through a store.
+    // Adds the row to the column sums: a plain widening add the compiler does 16 bytes at a time.
+    // The sums over each reduced pixel's span are made only once per reduced row.
     void addRow(const uint8_t* p) {
         const int target = int(int64_t(y_++) * out_.height() / h_);
         if (target != current_) {
             flush();
             current_ = target;
         }
+        if (columnRows_ == maxColumnRows) fold();
         ++rows_;
-        uint32_t* s = sums_.data();
-        for (size_t x = 0; x + 1 < starts_.size(); ++x, s += 3) {
-            uint32_t r = 0, g = 0, b = 0;
-            const uint8_t* end = p + size_t(starts_[x + 1]) * 3;
-            for (const uint8_t* q = p + size_t(starts_[x]) * 3; q < end; q += 3) {
-                r += q[0];
-                g += q[1];
-                b += q[2];
-            }
-            s[0] += r;
-            s[1] += g;
-            s[2] += b;
-        }
+        // The first row since a fold sets the sums, which saves clearing them.
+        if (columnRows_++ == 0)
+            std::copy(p, p + columns_.size(), columns_.begin());
+        else
+            addTo(columns_.data(), p, columns_.size());
     }
 
     QImage finish() {
@@ -62,8 +56,41 @@ public:
     }
 
 private:
+    // Rows a 16-bit column sum holds without overflowing.
+    static constexpr int maxColumnRows = 65535 / 255;
+
+    // In blocks of a fixed size, which the compiler turns into vector additions at -O2 too.
+    static void addTo(uint16_t* __restrict sums, const uint8_t* __restrict row, size_t n) {
+        constexpr size_t block = 16;
+        size_t i = 0;
+        for (; i + block <= n; i += block)
+            for (size_t k = 0; k < block; ++k) sums[i + k] = uint16_t(sums[i + k] + row[i + k]);
+        for (; i < n; ++i) sums[i] = uint16_t(sums[i] + row[i]);
+    }
+
+    // Moves the column sums into the reduced pixels' sums.
+    void fold() {
+        if (columnRows_ == 0) return;  // the sums are stale
+        const uint16_t* c = columns_.data();
+        uint32_t* s = sums_.data();
+        for (size_t x = 0; x + 1 < starts_.size(); ++x, s += 3) {
+            uint32_t r = 0, g = 0, b = 0;
+            const uint16_t* end = c + size_t(starts_[x + 1]) * 3;
+            for (const uint16_t* q = c + size_t(starts_[x]) * 3; q < end; q += 3) {
+                r += q[0];
+                g += q[1];
+                b += q[2];
+            }
+            s[0] += r;
+            s[1] += g;
+            s[2] += b;
+        }
+        columnRows_ = 0;
+    }
+
     void flush() {
         if (out_.isNull() || rows_ == 0) return;
+        fold();
         auto* line = reinterpret_cast<QRgb*>(out_.scanLine(current_));
         for (int x = 0; x < out_.width(); ++x) {
             const uint32_t* s = &sums_[size_t(x) * 3];
@@ -77,9 +104,11 @@ private:
     }
 
     int h_, y_ = 0, current_ = 0;
-    uint32_t rows_ = 0;  // source rows summed into the current reduced row
+    uint32_t rows_ = 0;   // source rows summed into the current reduced row
+    int columnRows_ = 0;  // of them, those in columns_
     QImage out_;
-    std::vector<uint32_t> sums_;  // per reduced pixel of the current reduced row: R,G,B
+    std::vector<uint16_t> columns_;  // per source byte: its sum over the rows since the last fold
+    std::vector<uint32_t> sums_;     // per reduced pixel of the current reduced row: R,G,B
     std::vector<int> starts_;
 };
 
@@ -196,66 +225,75 @@ std::optional<RgbStream> rgbStream(const QByteArray& file, std::vector<uint8_t>&
     return s;
 }
 
-uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+// One pixel's R,G,B (and a fourth byte that is never used) widened to 16 bits, for the Paeth
+// filter, whose choice among three neighbours costs a dozen steps a byte when done byte by byte.
+// Reading and writing four bytes for three needs one byte of room after each row, which the
+// buffers have.
+using Bytes = uint8_t __attribute__((vector_size(8)));
+using Pixel = int16_t __attribute__((vector_size(16)));
+
+Pixel load(const uint8_t* p) {
+    Bytes b{};
+    std::memcpy(&b, p, 4);
+    return __builtin_convertvector(b, Pixel);
 }
 
-// Adds `prior` to `row` byte by byte, eight bytes at a time: each byte's sum is kept from carrying
-// into the next one.
-void addUp(uint8_t* __restrict row, const uint8_t* __restrict prior, size_t bytes) {
-    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full, high = ~low7;
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        uint64_t r, p;
-        std::memcpy(&r, row + i, 8);
-        std::memcpy(&p, prior + i, 8);
-        r = ((r & low7) + (p & low7)) ^ ((r ^ p) & high);
-        std::memcpy(row + i, &r, 8);
+Pixel magnitude(Pixel v) {
+    const Pixel minus = -v;
+    return v > minus ? v : minus;
+}
+
+void unpaeth(const uint8_t* __restrict raw, const uint8_t* __restrict prior,
+             uint8_t* __restrict out, size_t bytes) {
+    Pixel a{}, c{};
+    for (size_t i = 0; i < bytes; i += 3) {
+        const Pixel b = load(prior + i);
+        const Pixel pa = magnitude(b - c), pb = magnitude(a - c), pc = magnitude(a + b - c - c);
+        a = (load(raw + i) + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c)) & 0xff;
+        const Bytes sum = __builtin_convertvector(a, Bytes);
+        std::memcpy(out + i, &sum, 4);
+        c = b;
     }
-    for (; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
 }
 
-// Undoes one row of 3-byte pixels' filter in place; false for an unknown filter. The left
-// neighbours (and the upper left ones) are carried from pixel to pixel in variables: read back
-// from the row, every byte would wait for the store of the byte three before it. The first pixel's
-// are zero, as the format has it.
-bool unfilter(uint8_t filter, uint8_t* __restrict row, const uint8_t* __restrict prior,
-              size_t bytes) {
+// Undoes one row of 3-byte pixels' filter into `out`; false for an unknown filter. The row is
+// written apart from the inflated data, so that reading the next pixel never waits for the store
+// of the one before it. The left neighbours are carried from pixel to pixel in variables: read
+// back from the row, every byte would wait for the store of the byte three before it. The first
+// pixel's are zero, as the format has it.
+bool unfilter(uint8_t filter, const uint8_t* __restrict raw, const uint8_t* __restrict prior,
+              uint8_t* __restrict out, size_t bytes) {
     uint8_t l0 = 0, l1 = 0, l2 = 0;
     switch (filter) {
         case 0:
+            std::memcpy(out, raw, bytes);
             return true;
         case 1:
             for (size_t i = 0; i + 2 < bytes; i += 3) {
-                row[i] = l0 = uint8_t(row[i] + l0);
-                row[i + 1] = l1 = uint8_t(row[i + 1] + l1);
-                row[i + 2] = l2 = uint8_t(row[i + 2] + l2);
+                out[i] = l0 = uint8_t(raw[i] + l0);
+                out[i + 1] = l1 = uint8_t(raw[i + 1] + l1);
+                out[i + 2] = l2 = uint8_t(raw[i + 2] + l2);
             }
             return true;
-        case 2:
-            addUp(row, prior, bytes);
-            return true;
-        case 3:
-            for (size_t i = 0; i + 2 < bytes; i += 3) {
-                row[i] = l0 = uint8_t(row[i] + (l0 + prior[i]) / 2);
-                row[i + 1] = l1 = uint8_t(row[i + 1] + (l1 + prior[i + 1]) / 2);
-                row[i + 2] = l2 = uint8_t(row[i + 2] + (l2 + prior[i + 2]) / 2);
-            }
-            return true;
-        case 4: {
-            uint8_t c0 = 0, c1 = 0, c2 = 0;
-            for (size_t i = 0; i + 2 < bytes; i += 3) {
-                const uint8_t u0 = prior[i], u1 = prior[i + 1], u2 = prior[i + 2];
-                row[i] = l0 = uint8_t(row[i] + paeth(l0, u0, c0));
-                row[i + 1] = l1 = uint8_t(row[i + 1] + paeth(l1, u1, c1));
-                row[i + 2] = l2 = uint8_t(row[i + 2] + paeth(l2, u2, c2));
-                c0 = u0;
-                c1 = u1;
-                c2 = u2;
-            }
+        case 2: {
+            // In blocks of a fixed size, which the compiler turns into vector additions.
+            constexpr size_t block = 16;
+            size_t i = 0;
+            for (; i + block <= bytes; i += block)
+                for (size_t k = 0; k < block; ++k) out[i + k] = uint8_t(raw[i + k] + prior[i + k]);
+            for (; i < bytes; ++i) out[i] = uint8_t(raw[i] + prior[i]);
             return true;
         }
+        case 3:
+            for (size_t i = 0; i + 2 < bytes; i += 3) {
+                out[i] = l0 = uint8_t(raw[i] + (l0 + prior[i]) / 2);
+                out[i + 1] = l1 = uint8_t(raw[i + 1] + (l1 + prior[i + 1]) / 2);
+                out[i + 2] = l2 = uint8_t(raw[i + 2] + (l2 + prior[i + 2]) / 2);
+            }
+            return true;
+        case 4:
+            unpaeth(raw, prior, out, bytes);
+            return true;
         default:
             return false;
     }
@@ -282,17 +320,21 @@ std::optional<QImage> readReducedRgb(const QByteArray& file, int width) {
     if (raw > idatBuffer.size() * maxInflateRatio) return QImage();
     if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
     if (!decompressor) return std::nullopt;
-    if (rawBuffer.size() < raw) rawBuffer.resize(raw);
+    // One byte of room after the data for the last pixel's four-byte read.
+    if (rawBuffer.size() < raw + 1) rawBuffer.resize(raw + 1);
     if (libdeflate_zlib_decompress(decompressor.get(), idatBuffer.data(), idatBuffer.size(),
                                    rawBuffer.data(), raw, nullptr) != LIBDEFLATE_SUCCESS)
         return QImage();
     Shrinker shrink(int(s->w), int(s->h), width);
-    const std::vector<uint8_t> zeros(stride);
+    // Two rows taking turns, the one above and the one being undone, each with a byte of room.
+    std::vector<uint8_t> rows(2 * stride);
+    uint8_t* prior = rows.data();
+    uint8_t* line = prior + stride;
     for (uint32_t y = 0; y < s->h; ++y) {
-        uint8_t* line = rawBuffer.data() + size_t(y) * stride;
-        const uint8_t* prior = y ? line - stride + 1 : zeros.data();
-        if (!unfilter(line[0], line + 1, prior, stride - 1)) return QImage();
-        shrink.addRow(line + 1);
+        const uint8_t* raw = rawBuffer.data() + size_t(y) * stride;
+        if (!unfilter(raw[0], raw + 1, prior, line, stride - 1)) return QImage();
+        shrink.addRow(line);
+        std::swap(prior, line);
     }
     return shrink.finish();
 }

@@ -86,21 +86,58 @@ void ThumbCache::forget(const Capture& capture) {
 
 // Hands the pool only as many pictures as it has threads, so that the order can still change.
 void ThumbCache::startWaiting() {
-    while (reading_ < pool_.maxThreadCount() && !(urgent_.empty() && waiting_.empty())) {
+    while (busy_ < pool_.maxThreadCount() && !(urgent_.empty() && waiting_.empty())) {
         std::deque<Capture>& queue = urgent_.empty() ? waiting_ : urgent_;
         const Capture capture = queue.front();
         queue.pop_front();
-        ++reading_;
-        QFuture<ThumbPicture> future =
-            QtConcurrent::run(&pool_, [capture] { return readThumbPicture(capture); });
-        future.then(this, [this, key = keyOf(capture)](ThumbPicture picture) {
-            --reading_;
+        ++busy_;
+        struct Read {
+            ThumbPicture picture;
+            QFileInfo unkept;
+        };
+        QFuture<Read> future = QtConcurrent::run(&pool_, [capture] {
+            Read read;
+            read.picture = readThumbPicture(capture, ThumbStore::defaultDir(), &read.unkept);
+            return read;
+        });
+        future.then(this, [this, key = keyOf(capture)](Read read) {
+            --busy_;
             pending_.remove(key);
-            store(key, std::move(picture));
+            if (!read.unkept.filePath().isEmpty() && !isUnkept(read.unkept))
+                unkept_.push_back({read.picture.image, std::move(read.unkept)});
+            store(key, std::move(read.picture));
             emit ready(key.file);
             startWaiting();
         });
     }
+    startKeeping();
+}
+
+// A picture read again before its copy was written (the page built anew) is kept once.
+bool ThumbCache::isUnkept(const QFileInfo& source) const {
+    return std::any_of(unkept_.begin(), unkept_.end(), [&](const Unkept& u) {
+        return u.source.filePath() == source.filePath() &&
+               u.source.lastModified() == source.lastModified() && u.source.size() == source.size();
+    });
+}
+
+// Writing a copy (encoding it, and the file system's sync) takes a thread for as long as reading
+// a picture: it waits until every picture asked for is being read, and copies are written one at
+// a time, so that a picture asked for meanwhile finds a thread free.
+void ThumbCache::startKeeping() {
+    if (keeping_ || busy_ >= pool_.maxThreadCount() || !urgent_.empty() || !waiting_.empty() ||
+        unkept_.empty())
+        return;
+    keeping_ = true;
+    ++busy_;
+    QtConcurrent::run(&pool_, [copy = std::move(unkept_.front())] {
+        ThumbStore().keep(copy.image, copy.source);
+    }).then(this, [this] {
+        keeping_ = false;
+        --busy_;
+        startWaiting();
+    });
+    unkept_.pop_front();
 }
 
 void ThumbCache::store(const Key& key, ThumbPicture picture) {

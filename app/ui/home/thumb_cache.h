@@ -16,9 +16,10 @@ namespace velto::home {
 // UI thread, and kept in memory for the most recent captures so that the page opens again at
 // once (and reduced on disk between runs, see readThumbPicture). Pictures are read in the order
 // asked for, except that those of tiles in view go first, and those no tile waits for any more
-// are dropped. A capture is known by its file and
-// modification time, so a changed file is read again. Soon after start the disk copies whose
-// source is gone are removed and the rest are held to a size limit.
+// are dropped. Reduced copies are written to disk one at a time and only when no picture waits
+// to be read, so that they never hold up a tile. A capture is known by its file and modification
+// time, so a changed file is read again. Soon after start the disk copies whose source is gone are
+// removed and the rest are held to a size limit.
 class ThumbCache : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     // again.
     void forget(const Capture& capture);
     void clear();
+    // Reduced copies of pictures read are still to be written to disk.
+    bool keepingCopies() const { return keeping_ || !unkept_.empty(); }
 
     // A tile's picture scaled to its size, kept with the picture so that a page built again
     // shows it without scaling it again; null when none was kept.
@@ -56,6 +59,14 @@ private:
     static Key keyOf(const Capture& capture);
     void startWaiting();
     void store(const Key& key, ThumbPicture picture);
+    void startKeeping();
+    bool isUnkept(const QFileInfo& source) const;
+
+    // A picture just reduced from its file, to be kept on disk.
+    struct Unkept {
+        QImage image;
+        QFileInfo source;  // as it was when read: names the copy
+    };
 
     QThreadPool pool_;
     QHash<Key, ThumbPicture> pictures_;
@@ -64,7 +75,9 @@ private:
     QHash<Key, int> pending_;   // asked for, not read yet: how many tiles wait for it
     // Asked for and not started yet, next first: those of tiles in view, then the others.
     std::deque<Capture> urgent_, waiting_;
-    int reading_ = 0;
+    std::deque<Unkept> unkept_;
+    int busy_ = 0;          // threads reading or keeping
+    bool keeping_ = false;  // a copy is being written
 };
 
 }  // namespace velto::home

@@ -26,7 +26,8 @@ QImage readScaled(const QString& path, bool* reduced) {
 
 }  // namespace
 
-ThumbPicture readThumbPicture(const Capture& capture, const QString& cacheDir) {
+ThumbPicture readThumbPicture(const Capture& capture, const QString& cacheDir,
+                              QFileInfo* keepLater) {
     const QString path = capture.isVideo() ? capture.thumb() : capture.file();
     const QFileInfo source(path);
     if (capture.isVideo() && !source.isFile()) return {};
@@ -36,7 +37,10 @@ ThumbPicture readThumbPicture(const Capture& capture, const QString& cacheDir) {
     bool reduced = false;
     QImage image = readScaled(path, &reduced);
     if (image.isNull()) return {ThumbPicture::Kind::broken, {}};
-    if (reduced) store.keep(image, source);
+    if (reduced && keepLater)
+        *keepLater = source;
+    else if (reduced)
+        store.keep(image, source);
     return {ThumbPicture::Kind::picture, std::move(image)};
 }
 

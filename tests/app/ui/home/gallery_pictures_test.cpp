@@ -118,6 +118,21 @@ TEST(ReducedPngFilters, EveryFilterIsUndoneExactly) {
     }
 }
 
+// A reduced pixel that covers hundreds of rows, as a very wide picture's do, keeps its exact
+// mean: bright rows summed past what a short counter holds would turn dark.
+TEST(ReducedPngFilters, ManyRowsToOneReducedRowKeepTheirMean) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bright.png");
+    QImage bright(900, 1200, QImage::Format_RGB32);
+    bright.fill(qRgb(250, 251, 252));
+    ASSERT_TRUE(bright.save(file, "PNG"));
+    const std::optional<QImage> reduced = home::readReducedPng(file, 3);  // 300 rows a pixel
+    ASSERT_TRUE(reduced && !reduced->isNull());
+    ASSERT_EQ(reduced->size(), QSize(3, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(reduced->pixel(x, y), qRgb(250, 251, 252));
+}
+
 TEST(ReducedPngOther, OtherFilesAreLeftToTheGeneralReaderAndBrokenOnesAreNull) {
     QTemporaryDir dir;
     QImage transparent(1000, 500, QImage::Format_ARGB32);
@@ -234,6 +249,34 @@ TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
     EXPECT_TRUE(cache.find(captures[4]));
     EXPECT_FALSE(cache.find(captures[3])) << "asked for again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cache.find(captures[3]).has_value(); }, 5000));
+}
+
+// The reduced copies of large pictures are written only once every picture asked for has been
+// read, so that writing them never holds up a tile; then each is there for the next run.
+TEST(ThumbCacheTest, ReducedCopiesAreKeptAfterThePicturesAreRead) {
+    QTemporaryDir dir;
+    std::vector<Capture> captures;
+    for (const char* name : {"a", "b", "c"}) {
+        const QString file = dir.filePath(QString(name) + ".png");
+        ASSERT_TRUE(ramps({1000, 500}).save(file, "PNG"));
+        captures.emplace_back(file, QFileInfo(file).lastModified());
+    }
+    QDir(ThumbStore::defaultDir()).removeRecursively();
+    home::ThumbCache cache(1);
+    int read = 0;
+    qsizetype keptWhenAllRead = -1;
+    QObject::connect(&cache, &home::ThumbCache::ready, [&] {
+        if (++read == int(captures.size()))
+            keptWhenAllRead = QDir(ThumbStore::defaultDir()).entryList(QDir::Files).size();
+    });
+    for (const Capture& c : captures) EXPECT_FALSE(cache.find(c));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read == int(captures.size()); }, 5000));
+    EXPECT_EQ(keptWhenAllRead, 0);
+    const ThumbStore store;
+    for (const Capture& c : captures)
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !store.find(QFileInfo(c.file())).isNull(); }, 5000))
+            << c.file().toStdString();
 }
 
 // A capture saved over gets its tile from the pixels that were saved, at once and without its
