@@ -5,6 +5,10 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
+
+class QDBusVirtualObject;
 
 namespace velto::test {
 
@@ -22,10 +26,16 @@ public:
     QDBusConnection& service() { return *service_; }
     QDBusConnection& client() { return *client_; }
 
+    // Serves `object` at `path` on the service connection until the bus ends, which the object
+    // must outlive.
+    bool serve(const QString& path, QDBusVirtualObject& object,
+               QDBusConnection::VirtualObjectRegisterOption options = QDBusConnection::SingleNode);
+
 private:
     QString serviceName_, clientName_;
     QProcess daemon_;
     std::optional<QDBusConnection> service_, client_;
+    std::vector<std::pair<QString, QDBusVirtualObject*>> served_;
 };
 
 }  // namespace velto::test

@@ -74,8 +74,7 @@ protected:
         ASSERT_TRUE(bus->connected());
         service = &bus->service();
         client = &bus->client();
-        ASSERT_TRUE(
-            service->registerVirtualObject(portalObject(), &portal, QDBusConnection::SubPath));
+        ASSERT_TRUE(bus->serve(portalObject(), portal, QDBusConnection::SubPath));
         ASSERT_TRUE(service->registerService(kName));
     }
     void TearDown() override { bus.reset(); }

@@ -101,8 +101,7 @@ protected:
         ASSERT_TRUE(bus->connected());
         service = &bus->service();
         client = &bus->client();
-        ASSERT_TRUE(
-            service->registerVirtualObject(QStringLiteral("/org/kde/KWin/ScreenShot2"), &kwin));
+        ASSERT_TRUE(bus->serve(QStringLiteral("/org/kde/KWin/ScreenShot2"), kwin));
         ASSERT_TRUE(service->registerService(kName));
     }
     void TearDown() override { bus.reset(); }

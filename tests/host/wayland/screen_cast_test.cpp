@@ -42,8 +42,7 @@ protected:
         ASSERT_TRUE(bus->connected());
         service = &bus->service();
         client = &bus->client();
-        ASSERT_TRUE(
-            service->registerVirtualObject(portalObject(), &portal, QDBusConnection::SubPath));
+        ASSERT_TRUE(bus->serve(portalObject(), portal, QDBusConnection::SubPath));
         ASSERT_TRUE(service->registerService(kName));
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
