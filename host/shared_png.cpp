@@ -53,7 +53,12 @@ SharedPng::SharedPng() : worker_(std::make_shared<Worker>()) {}
 SharedPng::~SharedPng() = default;
 
 QFuture<QByteArray> SharedPng::png(const Picture& picture) {
-    if (last_ && samePicture(*last_, picture)) return encoded_;
+    // The newest buffer is kept for the next comparison: keeping the first of a run of equal
+    // screenshots would hold its whole frame alive beside the later ones.
+    if (last_ && samePicture(*last_, picture)) {
+        last_ = picture;
+        return encoded_;
+    }
     if (!holdsPixels(picture)) return QtFuture::makeReadyFuture(QByteArray());
     last_ = picture;
     encoded_ = QtConcurrent::run([worker = worker_, picture] { return worker->encode(picture); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "host/test_pictures.h"
@@ -42,6 +43,25 @@ TEST(SharedPng, EncodesOncePerPictureAndAgainForAnyOther) {
         ASSERT_TRUE(decoded) << c.what;
         EXPECT_EQ(decoded->w, c.second.w) << c.what;
     }
+}
+
+// Equal screenshots in a row share one file, but only the newest frame stays alive with it.
+TEST(SharedPng, AnEqualPictureLetsTheEarlierFrameGo) {
+    const int w = 40, h = 30;
+    const auto a = test::makeBgraPicture(w, h, 4);
+    SharedPng png;
+    std::weak_ptr<const void> earlier;
+    QByteArray first;
+    {
+        auto frame = std::make_shared<const std::vector<uint8_t>>(a);
+        earlier = frame;
+        first = png.png({channel::Bytes::external(frame->data(), qsizetype(frame->size()), frame),
+                         w, h})
+                    .result();
+    }
+    EXPECT_FALSE(earlier.expired());
+    EXPECT_EQ(png.png(pictureOf(a, w, h)).result().constData(), first.constData());
+    EXPECT_TRUE(earlier.expired());
 }
 
 TEST(SharedPng, APictureWithoutItsPixelsGivesNoFile) {
