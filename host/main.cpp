@@ -12,6 +12,7 @@
 #include "native.h"
 #include "native_bridge.h"
 #include "platform_methods.h"
+#include "services/version_document_child.h"
 #include "single_instance.h"
 #include "version_resource.h"
 
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     for (const std::string& a : velto::host::win32::programArguments())
         *arguments << QString::fromStdString(a);
 #endif
+    // A short-lived copy that downloads the version document for the running one.
+    if (const std::optional<int> fetched = velto::runVersionDocumentChild(argc, argv, arguments))
+        return *fetched;
     // Answered before any window, display connection or single-instance socket exists.
     const velto::host::StartRequest start = velto::host::handleCommandLine(argc, argv, arguments);
     if (start.exitCode) return *start.exitCode;

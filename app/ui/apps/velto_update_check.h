@@ -1,7 +1,8 @@
 #pragma once
 
+#include "services/version_document_child.h"
+
 #include <QCoroTask>
-#include <QSslConfiguration>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,9 +14,12 @@ namespace velto {
 
 struct UpdateCheckOptions {
     QUrl server;  // the download server; the build's host when empty
-    // The system's default when unset, taken only once the check runs: asking for it loads the
-    // TLS libraries, which a program that never checks need not carry.
-    std::optional<QSslConfiguration> tls;
+    // The program that downloads the document in a child process of its own, so that this one
+    // never loads the TLS libraries; the running program when empty.
+    QString fetcher;
+    // Certificates (a PEM file) the download trusts besides the system's; only the system's when
+    // empty.
+    QString extraCaFile;
     std::chrono::milliseconds delay{3000};
     std::chrono::milliseconds timeout{8000};  // connection and whole response together
     QString executable;  // where the own version is read; the running program when empty
@@ -37,7 +41,7 @@ QCoro::Task<std::optional<QString>> fetchRemoteVersion(UpdateCheckOptions option
 class VeltoUpdateCheck : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qint64 maxDocumentBytes = 64 * 1024;
+    static constexpr qint64 maxDocumentBytes = versionDocumentMaxBytes;
 
     VeltoUpdateCheck(const QString& appKey, std::function<bool()> english, QWidget* child,
                      QWidget* parent = nullptr, UpdateCheckOptions options = {});
