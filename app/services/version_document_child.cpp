@@ -14,6 +14,9 @@ namespace {
 const QString childOption = QStringLiteral("--fetch-version-document");
 const QString caFileOption = QStringLiteral("--ca-file");
 
+// Set by the program's main on its way to the child mode's test; never reset.
+bool answersChildMode = false;
+
 enum Exit { written = 0, failed = 1, badArguments = 2 };
 
 struct ChildRequest {
@@ -70,6 +73,7 @@ QStringList versionDocumentChildArguments(const QUrl& url, std::chrono::millisec
 
 std::optional<int> runVersionDocumentChild(int argc, char** argv,
                                            const std::optional<QStringList>& given) {
+    answersChildMode = true;
     QStringList arguments;
     if (given) {
         arguments = *given;
@@ -81,6 +85,10 @@ std::optional<int> runVersionDocumentChild(int argc, char** argv,
     if (!request) return badArguments;
     QCoreApplication core(argc, argv);
     return download(*request);
+}
+
+QString ownVersionDocumentFetcher() {
+    return answersChildMode ? QCoreApplication::applicationFilePath() : QString();
 }
 
 }  // namespace velto

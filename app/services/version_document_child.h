@@ -30,4 +30,8 @@ QStringList versionDocumentChildArguments(const QUrl& url, std::chrono::millisec
 std::optional<int> runVersionDocumentChild(int argc, char** argv,
                                            const std::optional<QStringList>& arguments);
 
+// The running program when its main answers the child mode (it called runVersionDocumentChild);
+// empty otherwise: a test program started with these arguments would run its own tests again.
+QString ownVersionDocumentFetcher();
+
 }  // namespace velto

@@ -46,10 +46,8 @@ std::optional<QString> remoteVersionIn(const QByteArray& body, const QString& ap
 }
 
 QCoro::Task<std::optional<QString>> fetchRemoteVersion(UpdateCheckOptions options, QString appKey) {
-    const QString program =
-        options.fetcher.isEmpty() ? QCoreApplication::applicationFilePath() : options.fetcher;
-    VersionDocumentFetch fetch(program, versionDocument(options.server), options.extraCaFile,
-                               options.timeout);
+    VersionDocumentFetch fetch(options.fetcher, versionDocument(options.server),
+                               options.extraCaFile, options.timeout);
     if (!fetch.isDone()) {
         auto finished = qCoro(&fetch, &VersionDocumentFetch::finished);
         co_await finished;
@@ -65,11 +63,13 @@ VeltoUpdateCheck::VeltoUpdateCheck(const QString& appKey, std::function<bool()> 
     if (options_.server.isEmpty()) options_.server = downloadServer();
     if (options_.executable.isEmpty())
         options_.executable = QCoreApplication::applicationFilePath();
+    if (options_.fetcher.isEmpty()) options_.fetcher = ownVersionDocumentFetcher();
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     if (child) fill->addWidget(child);
 
-    if (checkScheduled || isStoreInstallPath(options_.executable)) return;
+    if (checkScheduled || isStoreInstallPath(options_.executable) || options_.fetcher.isEmpty())
+        return;
     checkScheduled = scheduled_ = true;
     runDetached(check(), "update check");
 }

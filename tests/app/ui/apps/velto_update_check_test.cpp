@@ -192,8 +192,9 @@ QList<UpdateDialog*> openDialogs() {
     return out;
 }
 
-// The run-wide flag makes the order matter: a Store install checks nothing and leaves the flag;
-// the first ordinary wrapper checks once; any later wrapper does not.
+// The run-wide flag makes the order matter: a Store install, and a program (this test) whose main
+// does not answer the download's child mode, check nothing and leave the flag; the first ordinary
+// wrapper checks once; any later wrapper does not.
 TEST_F(UpdateCheckTest, OncePerRunNeverForAStoreInstallAndOnlyWhenTheWindowMayShowIt) {
     answerWith(test::TlsTestServer::answer(200, R"({"capture":"1.4.0"})"));
     QStringList opened;
@@ -207,8 +208,13 @@ TEST_F(UpdateCheckTest, OncePerRunNeverForAStoreInstallAndOnlyWhenTheWindowMaySh
     store.executable = R"(C:\Program Files\WindowsApps\Velto.Capture_1.0.2\velto_capture.exe)";
     VeltoUpdateCheck storeCheck(
         "capture", [] { return true; }, new QWidget, nullptr, store);
+    UpdateCheckOptions noFetcher = options();
+    noFetcher.fetcher.clear();
+    VeltoUpdateCheck selfCheck(
+        "capture", [] { return true; }, new QWidget, nullptr, noFetcher);
     QTest::qWait(200);
     EXPECT_FALSE(storeCheck.scheduled());
+    EXPECT_FALSE(selfCheck.scheduled());
     EXPECT_EQ(server.requests(), 0);
 
     bool mayShow = false;
