@@ -14,7 +14,7 @@ namespace {
 const QString childOption = QStringLiteral("--fetch-version-document");
 const QString caFileOption = QStringLiteral("--ca-file");
 
-// Set by the program's main on its way to the child mode's test; never reset.
+// Set once main has asked whether its start is the child: this executable then answers the option.
 bool answersChildMode = false;
 
 enum Exit { written = 0, failed = 1, badArguments = 2 };
