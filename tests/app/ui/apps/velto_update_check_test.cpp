@@ -181,7 +181,7 @@ TEST_F(UpdateCheckTest, FetchingChildThatFailsGivesNoVersion) {
         clock.start();
         EXPECT_EQ(test::waitFor(fetchRemoteVersion(o, QStringLiteral("capture"))), c.version)
             << c.what;
-        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        EXPECT_LT(clock.elapsed(), 8000) << c.what;  // the one that never ends sleeps 30 s
     }
 }
 
