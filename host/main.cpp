@@ -12,6 +12,7 @@
 #include "native.h"
 #include "native_bridge.h"
 #include "platform_methods.h"
+#include "services/version_document_child.h"
 #include "single_instance.h"
 #include "version_resource.h"
 
@@ -88,11 +89,17 @@ QCoro::Task<> endProgram(std::unique_ptr<velto::host::Platform>& platform,
 int main(int argc, char** argv) {
     std::optional<QStringList> arguments;
 #ifdef _WIN32
-    // The answers to --help, --version and a bad option need the console first.
-    velto::host::win32::prepareConsole();
     arguments.emplace();
     for (const std::string& a : velto::host::win32::programArguments())
         *arguments << QString::fromStdString(a);
+#endif
+    // A short-lived copy that downloads the version document for the running one: its output is
+    // the pipe its parent gave it, never a console.
+    if (const std::optional<int> fetched = velto::runVersionDocumentChild(argc, argv, arguments))
+        return *fetched;
+#ifdef _WIN32
+    // The answers to --help, --version and a bad option need the console first.
+    velto::host::win32::prepareConsole();
 #endif
     // Answered before any window, display connection or single-instance socket exists.
     const velto::host::StartRequest start = velto::host::handleCommandLine(argc, argv, arguments);

@@ -1,8 +1,8 @@
 #include "velto_update_check.h"
 
 #include "flows/detached_flow.h"
-#include "services/capped_download.h"
 #include "services/platform_names.h"
+#include "services/version_document_fetch.h"
 #include "ui/apps/update_dialog.h"
 #include "ui/apps/velto_apps.h"
 
@@ -46,15 +46,13 @@ std::optional<QString> remoteVersionIn(const QByteArray& body, const QString& ap
 }
 
 QCoro::Task<std::optional<QString>> fetchRemoteVersion(UpdateCheckOptions options, QString appKey) {
-    const QUrl url = versionDocument(options.server);
-    const QSslConfiguration tls =
-        options.tls ? *options.tls : QSslConfiguration::defaultConfiguration();
-    CappedDownload download(url, tls, options.timeout, VeltoUpdateCheck::maxDocumentBytes);
-    if (!download.isDone()) {
-        auto finished = qCoro(&download, &CappedDownload::finished);
+    VersionDocumentFetch fetch(options.fetcher, versionDocument(options.server),
+                               options.extraCaFile, options.timeout);
+    if (!fetch.isDone()) {
+        auto finished = qCoro(&fetch, &VersionDocumentFetch::finished);
         co_await finished;
     }
-    const std::optional<QByteArray>& body = download.body();
+    const std::optional<QByteArray>& body = fetch.body();
     if (!body) co_return std::nullopt;
     co_return remoteVersionIn(*body, appKey);
 }
@@ -65,11 +63,13 @@ VeltoUpdateCheck::VeltoUpdateCheck(const QString& appKey, std::function<bool()> 
     if (options_.server.isEmpty()) options_.server = downloadServer();
     if (options_.executable.isEmpty())
         options_.executable = QCoreApplication::applicationFilePath();
+    if (options_.fetcher.isEmpty()) options_.fetcher = ownVersionDocumentFetcher();
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     if (child) fill->addWidget(child);
 
-    if (checkScheduled || isStoreInstallPath(options_.executable)) return;
+    if (checkScheduled || isStoreInstallPath(options_.executable) || options_.fetcher.isEmpty())
+        return;
     checkScheduled = scheduled_ = true;
     runDetached(check(), "update check");
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "services/version_document_child.h"
+
 #include <QCoroTask>
-#include <QSslConfiguration>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,9 +14,13 @@ namespace velto {
 
 struct UpdateCheckOptions {
     QUrl server;  // the download server; the build's host when empty
-    // The system's default when unset, taken only once the check runs: asking for it loads the
-    // TLS libraries, which a program that never checks need not carry.
-    std::optional<QSslConfiguration> tls;
+    // The program that downloads the document in a child process of its own, so that this one
+    // never loads the TLS libraries; the running program when empty and its main answers that
+    // child mode, else there is no check.
+    QString fetcher;
+    // Certificates (a PEM file) the download trusts besides the system's; only the system's when
+    // empty.
+    QString extraCaFile;
     std::chrono::milliseconds delay{3000};
     std::chrono::milliseconds timeout{8000};  // connection and whole response together
     QString executable;  // where the own version is read; the running program when empty
@@ -28,16 +33,17 @@ struct UpdateCheckOptions {
 // holding a JSON object whose member appKey, when present, is a string. None otherwise.
 std::optional<QString> remoteVersionIn(const QByteArray& body, const QString& appKey);
 
-// Downloads and reads the version document; none on any failure.
+// Downloads the version document with the child mode of options.fetcher and reads it; none on
+// any failure.
 QCoro::Task<std::optional<QString>> fetchRemoteVersion(UpdateCheckOptions options, QString appKey);
 
-// Wraps the application's screen and, once per run of the program and never for a Store
-// install, looks a few seconds after start for a newer version on the download server and offers
-// its installer. Every failure ends the check silently.
+// Wraps the application's screen and, once per run of the program, never for a Store install
+// nor without a program to download with, looks a few seconds after start for a newer version on
+// the download server and offers its installer. Every failure ends the check silently.
 class VeltoUpdateCheck : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qint64 maxDocumentBytes = 64 * 1024;
+    static constexpr qint64 maxDocumentBytes = versionDocumentMaxBytes;
 
     VeltoUpdateCheck(const QString& appKey, std::function<bool()> english, QWidget* child,
                      QWidget* parent = nullptr, UpdateCheckOptions options = {});

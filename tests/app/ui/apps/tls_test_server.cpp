@@ -7,7 +7,7 @@
 namespace velto::test {
 
 TlsTestServer::TlsTestServer() {
-    const QString key = dir_.filePath("key.pem"), cert = dir_.filePath("cert.pem");
+    const QString key = dir_.filePath("key.pem"), cert = certificateFile();
     QProcess openssl;
     openssl.start("openssl",
                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
@@ -24,12 +24,6 @@ TlsTestServer::TlsTestServer() {
 
 QUrl TlsTestServer::url() const {
     return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(serverPort()));
-}
-
-QSslConfiguration TlsTestServer::tlsConfiguration() const {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(certificate_);
-    return tls;
 }
 
 QByteArray TlsTestServer::answer(int status, const QByteArray& body, bool withLength,

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -15,7 +14,7 @@ class QSslSocket;
 namespace velto::test {
 
 // A local HTTPS server for tests, with a self-signed certificate for 127.0.0.1 made at start
-// (openssl). The client trusts it through tlsConfiguration(), never by skipping verification.
+// (openssl). The client trusts it through its certificate file, never by skipping verification.
 // Each request's path goes to the responder, which writes the raw answer (or nothing, to stall).
 class TlsTestServer : public QTcpServer {
     Q_OBJECT
@@ -26,7 +25,8 @@ public:
 
     bool ready() const { return !certificate_.isNull() && isListening(); }
     QUrl url() const;
-    QSslConfiguration tlsConfiguration() const;
+    // The server's certificate as a PEM file.
+    QString certificateFile() const { return dir_.filePath(QStringLiteral("cert.pem")); }
     void setResponder(Responder responder) { responder_ = std::move(responder); }
     int requests() const { return requests_; }
 

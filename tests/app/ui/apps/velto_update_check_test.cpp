@@ -1,5 +1,5 @@
-// The update check against a local HTTPS server made by the test: what is offered, what ends
-// silently, and when the server is never asked.
+// The update check against a local HTTPS server made by the test, downloaded by the built
+// program's child mode: what is offered, what ends silently, and when the server is never asked.
 #include "ui/apps/velto_update_check.h"
 
 #include "services/shell_open.h"
@@ -8,10 +8,13 @@
 #include "ui/apps/update_dialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -34,7 +37,8 @@ protected:
     UpdateCheckOptions options(std::chrono::milliseconds timeout = 8000ms) const {
         UpdateCheckOptions o;
         o.server = server.url();
-        o.tls = server.tlsConfiguration();
+        o.fetcher = QStringLiteral(VELTO_CAPTURE_EXE);
+        o.extraCaFile = server.certificateFile();
         o.timeout = timeout;
         o.delay = 0ms;
         return o;
@@ -80,12 +84,12 @@ TEST_F(UpdateCheckTest, DocumentAnswersAndTheVersionTheyGive) {
     }
 }
 
-// Left unset, the configuration is the system's, taken when the check runs: it does not trust the
-// test's own certificate, so a valid document from that server is never read.
+// Without a certificate file of its own, the child trusts the system's certificates only: not the
+// test's, so a valid document from that server is never read.
 TEST_F(UpdateCheckTest, UnsetConfigurationTrustsOnlyTheSystemsCertificates) {
     answerWith(test::TlsTestServer::answer(200, R"({"capture":"1.4.0"})"));
     UpdateCheckOptions unset = options();
-    unset.tls.reset();
+    unset.extraCaFile.clear();
     EXPECT_EQ(test::waitFor(fetchRemoteVersion(unset, QStringLiteral("capture"))), std::nullopt);
     EXPECT_EQ(fetch(), QStringLiteral("1.4.0"));
 }
@@ -144,6 +148,43 @@ TEST_F(UpdateCheckTest, StalledOrTricklingServerEndsAtTheDeadline) {
     drip.stop();
 }
 
+// The child's side fails in every way a process can: only a whole base64 document followed by a
+// clean exit gives a version. Stand-ins for the program (shell scripts) play each child; the first
+// row shows that they speak the child's output as the program does.
+TEST_F(UpdateCheckTest, FetchingChildThatFailsGivesNoVersion) {
+    const QString valid = QByteArray(R"({"capture":"9.9"})").toBase64();
+    const struct {
+        const char* what;
+        QString script;  // none: the program is not there
+        std::optional<QString> version;
+    } cases[] = {
+        {"whole document, exit 0", "printf '%s' " + valid, "9.9"},
+        {"not there", {}, std::nullopt},
+        {"whole document, exit 1", "printf '%s' " + valid + "; exit 1", std::nullopt},
+        {"whole document, then a crash", "printf '%s' " + valid + "; kill -SEGV $$", std::nullopt},
+        {"output over the cap", "head -c 200000 /dev/zero | tr '\\0' A", std::nullopt},
+        {"raw document, not base64", R"(printf '{"capture":"9.9"}')", std::nullopt},
+        {"never ends", "printf '%s' " + valid + "; exec sleep 30", std::nullopt},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        UpdateCheckOptions o = options(300ms);
+        o.fetcher = dir.filePath(QString::fromLatin1(c.what).replace(' ', '_'));
+        if (!c.script.isEmpty()) {
+            QFile script(o.fetcher);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(("#!/bin/sh\n" + c.script + "\n").toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFile::ExeOwner);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(test::waitFor(fetchRemoteVersion(o, QStringLiteral("capture"))), c.version)
+            << c.what;
+        EXPECT_LT(clock.elapsed(), 8000) << c.what;  // the one that never ends sleeps 30 s
+    }
+}
+
 QList<UpdateDialog*> openDialogs() {
     QList<UpdateDialog*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -151,8 +192,9 @@ QList<UpdateDialog*> openDialogs() {
     return out;
 }
 
-// The run-wide flag makes the order matter: a Store install checks nothing and leaves the flag;
-// the first ordinary wrapper checks once; any later wrapper does not.
+// The run-wide flag makes the order matter: a Store install, and a program (this test) whose main
+// does not answer the download's child mode, check nothing and leave the flag; the first ordinary
+// wrapper checks once; any later wrapper does not.
 TEST_F(UpdateCheckTest, OncePerRunNeverForAStoreInstallAndOnlyWhenTheWindowMayShowIt) {
     answerWith(test::TlsTestServer::answer(200, R"({"capture":"1.4.0"})"));
     QStringList opened;
@@ -166,8 +208,13 @@ TEST_F(UpdateCheckTest, OncePerRunNeverForAStoreInstallAndOnlyWhenTheWindowMaySh
     store.executable = R"(C:\Program Files\WindowsApps\Velto.Capture_1.0.2\velto_capture.exe)";
     VeltoUpdateCheck storeCheck(
         "capture", [] { return true; }, new QWidget, nullptr, store);
+    UpdateCheckOptions noFetcher = options();
+    noFetcher.fetcher.clear();
+    VeltoUpdateCheck selfCheck(
+        "capture", [] { return true; }, new QWidget, nullptr, noFetcher);
     QTest::qWait(200);
     EXPECT_FALSE(storeCheck.scheduled());
+    EXPECT_FALSE(selfCheck.scheduled());
     EXPECT_EQ(server.requests(), 0);
 
     bool mayShow = false;
