@@ -29,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,7 +96,10 @@ bool oneVisiblePainted(const HomePage& page) {
     });
 }
 
-Opening open(CaptureController& c) {
+// The page opens inside a window that is already on screen, as in the program, where the main
+// window stays while its pages change: a window of its own for each opening would time that
+// window's creation and its first backing store as well.
+Opening open(CaptureController& c, QWidget& window) {
     QElapsedTimer clock, tick;
     Opening o;
     QTimer ticker;
@@ -114,10 +118,13 @@ Opening open(CaptureController& c) {
     ticker.start();
     auto page = std::make_unique<HomePage>(
         c, nullptr, [] { return []() -> QCoro::Task<QStringList> { co_return QStringList(); }(); });
-    page->resize(1280, 900);
+    window.layout()->addWidget(page.get());
     page->show();
+    // Waits for events (the ticker wakes it at least every millisecond): the overload with a time
+    // limit never waits, and its spinning took a core's worth of the UI thread's time from the
+    // readers.
     while (!allPainted(*page)) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (o.firstVisible == 0 && oneVisiblePainted(*page))
             o.firstVisible = clock.nsecsElapsed() / 1e6;
     }
@@ -140,12 +147,12 @@ Spread spread(std::vector<double> v) {
 }
 
 // Opens the page `runs` times, each after `prepare`, and prints the medians with their ranges.
-void report(const char* what, int runs, CaptureController& c,
+void report(const char* what, int runs, CaptureController& c, QWidget& window,
             const std::function<void()>& prepare) {
     std::vector<double> first, all, stall, busy, cpu;
     for (int i = 0; i < runs; ++i) {
         prepare();
-        const Opening o = open(c);
+        const Opening o = open(c, window);
         first.push_back(o.firstVisible);
         all.push_back(o.all);
         stall.push_back(o.longestStall);
@@ -212,6 +219,14 @@ int main(int argc, char** argv) {
     Library::instance().setFolders({pictures, data.filePath("Videos")});
     QCoro::waitFor(Library::instance().refresh());
     CaptureController c;
+    QWidget window;
+    auto* fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    window.resize(1280, 900);
+    window.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const int runs = qEnvironmentVariableIntValue("VELTO_BENCH_RUNS") > 0
                          ? qEnvironmentVariableIntValue("VELTO_BENCH_RUNS")
                          : 5;
@@ -220,27 +235,28 @@ int main(int argc, char** argv) {
     // while the page stands idle.
     const auto waitForCopies = [] {
         while (home::ThumbCache::instance().keepingCopies())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     const auto forgetAll = [&] {
         waitForCopies();
         forget();
         QDir(ThumbStore::defaultDir()).removeRecursively();
     };
-    report("first opening, pictures never seen", runs, c, forgetAll);
-    report("opening again in the same run", runs, c, [] {});
+    report("first opening, pictures never seen", runs, c, window, forgetAll);
+    report("opening again in the same run", runs, c, window, [] {});
     const auto forgetWhenKept = [&] {
         waitForCopies();
         forget();
     };
-    report("opening in a later run (reduced copies on disk)", runs, c, forgetWhenKept);
-    report("first opening of the program's own captures (copies kept when saved)", runs, c, [&] {
-        forgetAll();
-        const QImage full = desktopLike();
-        std::vector<QFuture<void>> kept;
-        for (const Capture& item : Library::instance().items())
-            kept.push_back(keepThumbOfSaved(full, item.file()));
-        for (QFuture<void>& k : kept) k.waitForFinished();
-    });
+    report("opening in a later run (reduced copies on disk)", runs, c, window, forgetWhenKept);
+    report("first opening of the program's own captures (copies kept when saved)", runs, c, window,
+           [&] {
+               forgetAll();
+               const QImage full = desktopLike();
+               std::vector<QFuture<void>> kept;
+               for (const Capture& item : Library::instance().items())
+                   kept.push_back(keepThumbOfSaved(full, item.file()));
+               for (QFuture<void>& k : kept) k.waitForFinished();
+           });
     return 0;
 }
