@@ -2,11 +2,14 @@
 
 #include "services/fresh_thumbs.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace velto::home {
 namespace {
@@ -52,8 +55,24 @@ std::optional<ThumbPicture> ThumbCache::find(const Capture& capture) {
     }
     pending_.insert(key, 1);
     waiting_.push_back(capture);
-    startWaiting();
+    startSoon();
     return std::nullopt;
+}
+
+// Pictures asked for while a page is built start being read once the toolkit has painted it: the
+// paint is posted at low priority, this after it. Until then the readers would take the cores
+// from the page's first frame, the longest piece of work the UI thread does when it opens, and
+// the tiles in view have said by then which pictures they want first.
+void ThumbCache::startSoon() {
+    if (std::exchange(startPosted_, true)) return;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority - 1);
+}
+
+bool ThumbCache::event(QEvent* event) {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    startPosted_ = false;
+    startWaiting();
+    return true;
 }
 
 namespace {

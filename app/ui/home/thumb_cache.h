@@ -27,8 +27,9 @@ public:
     // Reads `threads` pictures at a time, one per core unless given.
     explicit ThumbCache(int threads = 0, QObject* parent = nullptr);
 
-    // The picture when known; otherwise has it read (once) and announces ready(). Each call
-    // without an answer counts as one tile waiting, until ready() or forget().
+    // The picture when known; otherwise has it read (once, from when the event loop has handled
+    // what is pending, a paint included) and announces ready(). Each call without an answer
+    // counts as one tile waiting, until ready() or forget().
     std::optional<ThumbPicture> find(const Capture& capture);
     // A tile in view waits for this picture: it is read before those not asked for this way.
     void hurry(const Capture& capture);
@@ -57,6 +58,8 @@ private:
         }
     };
     static Key keyOf(const Capture& capture);
+    bool event(QEvent* event) override;
+    void startSoon();
     void startWaiting();
     void store(const Key& key, ThumbPicture picture);
     void startKeeping();
@@ -69,6 +72,7 @@ private:
     };
 
     QThreadPool pool_;
+    bool startPosted_ = false;
     QHash<Key, ThumbPicture> pictures_;
     QHash<Key, QImage> faces_;  // of pictures in pictures_
     std::list<Key> order_;      // oldest first

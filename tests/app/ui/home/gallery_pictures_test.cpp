@@ -225,6 +225,8 @@ TEST(ThumbStoreTest, SavedPictureIsShownFromItsKeptCopy) {
 
 // Pictures are read in the order asked for, those of tiles in view first in the order they were
 // painted; a picture no tile waits for any more is not read, one another tile still waits for is.
+// Reading starts only once the event loop runs (after the page's paint), so the tiles in view go
+// first from the very first picture.
 TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
     QTemporaryDir dir;
     std::vector<Capture> captures;
@@ -237,7 +239,7 @@ TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
     QStringList order;
     QObject::connect(&cache, &home::ThumbCache::ready,
                      [&](const QString& file) { order << QFileInfo(file).baseName(); });
-    for (const Capture& c : captures) EXPECT_FALSE(cache.find(c));  // "a" is being read
+    for (const Capture& c : captures) EXPECT_FALSE(cache.find(c));
     cache.hurry(captures[4]);
     cache.hurry(captures[2]);
     EXPECT_FALSE(cache.find(captures[2]));  // a second tile waits for "c"
@@ -245,7 +247,7 @@ TEST(ThumbCacheTest, TilesInViewGoFirstAndForgottenPicturesAreNotRead) {
     cache.forget(captures[3]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 5000));
     QTest::qWait(100);
-    EXPECT_EQ(order, QStringList({"a", "e", "c", "b"}));
+    EXPECT_EQ(order, QStringList({"e", "c", "a", "b"}));
     EXPECT_TRUE(cache.find(captures[4]));
     EXPECT_FALSE(cache.find(captures[3])) << "asked for again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return cache.find(captures[3]).has_value(); }, 5000));
