@@ -9,30 +9,35 @@
 
 namespace velto::host {
 
+#if __has_include(<sys/mman.h>)
+namespace {
+
+// Advises the system on the whole units of `unit` bytes (a power of two) inside the buffer; the
+// partial ones at its ends may hold other data.
+void adviseWhole(void* data, size_t size, uintptr_t unit, int advice) {
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t begin = (start + unit - 1) & ~(unit - 1);
+    const uintptr_t end = (start + size) & ~(unit - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+uintptr_t pageSize() {
+    return uintptr_t(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+#endif
+
 void prefaultPages([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
 #if __has_include(<sys/mman.h>) && defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
-    constexpr uintptr_t hugePage = 2u << 20;
-    const auto start = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t hugeBegin = (start + hugePage - 1) & ~(hugePage - 1);
-    const uintptr_t hugeEnd = (start + size) & ~(hugePage - 1);
-    if (hugeEnd > hugeBegin)
-        madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t pageBegin = (start + page - 1) & ~(page - 1);
-    const uintptr_t pageEnd = (start + size) & ~(page - 1);
-    if (pageEnd > pageBegin)
-        madvise(reinterpret_cast<void*>(pageBegin), pageEnd - pageBegin, MADV_POPULATE_WRITE);
+    adviseWhole(data, size, 2u << 20, MADV_HUGEPAGE);
+    adviseWhole(data, size, pageSize(), MADV_POPULATE_WRITE);
 #endif
 }
 
 void offerPages([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
 #if __has_include(<sys/mman.h>) && defined(MADV_FREE)
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t pageBegin = (start + page - 1) & ~(page - 1);
-    const uintptr_t pageEnd = (start + size) & ~(page - 1);
-    if (pageEnd > pageBegin)
-        madvise(reinterpret_cast<void*>(pageBegin), pageEnd - pageBegin, MADV_FREE);
+    adviseWhole(data, size, pageSize(), MADV_FREE);
 #endif
 }
 
