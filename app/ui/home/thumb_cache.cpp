@@ -110,20 +110,13 @@ void ThumbCache::startWaiting() {
         const Capture capture = queue.front();
         queue.pop_front();
         ++busy_;
-        struct Read {
-            ThumbPicture picture;
-            QFileInfo unkept;
-        };
-        QFuture<Read> future = QtConcurrent::run(&pool_, [capture] {
-            Read read;
-            read.picture = readThumbPicture(capture, ThumbStore::defaultDir(), &read.unkept);
-            return read;
-        });
-        future.then(this, [this, key = keyOf(capture)](Read read) {
+        QFuture<ThumbRead> future =
+            QtConcurrent::run(&pool_, [capture] { return readThumbPicture(capture); });
+        future.then(this, [this, key = keyOf(capture)](ThumbRead read) {
             --busy_;
             pending_.remove(key);
-            if (!read.unkept.filePath().isEmpty() && !isUnkept(read.unkept))
-                unkept_.push_back({read.picture.image, std::move(read.unkept)});
+            if (read.unkept && !isUnkept(*read.unkept))
+                unkept_.push_back({read.picture.image, std::move(*read.unkept)});
             store(key, std::move(read.picture));
             emit ready(key.file);
             startWaiting();

@@ -26,22 +26,17 @@ QImage readScaled(const QString& path, bool* reduced) {
 
 }  // namespace
 
-ThumbPicture readThumbPicture(const Capture& capture, const QString& cacheDir,
-                              QFileInfo* keepLater) {
+ThumbRead readThumbPicture(const Capture& capture, const QString& cacheDir) {
     const QString path = capture.isVideo() ? capture.thumb() : capture.file();
     const QFileInfo source(path);
     if (capture.isVideo() && !source.isFile()) return {};
-    const ThumbStore store(cacheDir);
-    if (QImage kept = store.find(source); !kept.isNull())
-        return {ThumbPicture::Kind::picture, std::move(kept)};
+    if (QImage kept = ThumbStore(cacheDir).find(source); !kept.isNull())
+        return {{ThumbPicture::Kind::picture, std::move(kept)}, std::nullopt};
     bool reduced = false;
     QImage image = readScaled(path, &reduced);
-    if (image.isNull()) return {ThumbPicture::Kind::broken, {}};
-    if (reduced && keepLater)
-        *keepLater = source;
-    else if (reduced)
-        store.keep(image, source);
-    return {ThumbPicture::Kind::picture, std::move(image)};
+    if (image.isNull()) return {{ThumbPicture::Kind::broken, {}}, std::nullopt};
+    return {{ThumbPicture::Kind::picture, std::move(image)},
+            reduced ? std::optional(source) : std::nullopt};
 }
 
 }  // namespace velto::home

@@ -163,7 +163,7 @@ TEST(ReducedPngOther, OtherFilesAreLeftToTheGeneralReaderAndBrokenOnesAreNull) {
     const std::optional<QImage> garbled = home::readReducedPng(damaged, thumbWidth);
     ASSERT_TRUE(garbled.has_value()) << "a PNG of the kind with damaged data";
     EXPECT_TRUE(garbled->isNull());
-    EXPECT_EQ(home::readThumbPicture(Capture(cut, {}), QString()).kind,
+    EXPECT_EQ(home::readThumbPicture(Capture(cut, {}), QString()).picture.kind,
               home::ThumbPicture::Kind::broken);
 }
 
@@ -212,7 +212,7 @@ TEST(ThumbStoreTest, SavedPictureIsShownFromItsKeptCopy) {
     QImage shown(1600, 900, QImage::Format_RGB32);
     shown.fill(Qt::darkMagenta);  // tells the copy from the file
     keepThumbOfSaved(shown, file, cache).waitForFinished();
-    const home::ThumbPicture picture = home::readThumbPicture(Capture(file, {}), cache);
+    const home::ThumbPicture picture = home::readThumbPicture(Capture(file, {}), cache).picture;
     ASSERT_EQ(picture.kind, home::ThumbPicture::Kind::picture);
     EXPECT_EQ(picture.image.size(), QSize(thumbWidth, 258));
     const QRgb centre = picture.image.pixel(230, 129);

@@ -373,27 +373,33 @@ TEST(ThumbPicture, BrokenPicturesAndVideosWithoutThumbnailShowAnIcon) {
         f.write("not a picture");
     }
     using Kind = home::ThumbPicture::Kind;
-    EXPECT_EQ(home::readThumbPicture(Capture(broken, {})).kind, Kind::broken);
-    EXPECT_EQ(home::readThumbPicture(Capture(video, {})).kind, Kind::film);
+    EXPECT_EQ(home::readThumbPicture(Capture(broken, {})).picture.kind, Kind::broken);
+    EXPECT_EQ(home::readThumbPicture(Capture(video, {})).picture.kind, Kind::film);
 }
 
 TEST(ThumbPicture, LargePicturesAreKeptReducedAndAChangedFileIsReadAgain) {
     QTemporaryDir dir;
     const QString file = dir.filePath("wide.png"), cache = dir.filePath("cache");
     const QDateTime t(QDate(2025, 3, 7), QTime(9, 5));
+    // Reads and keeps what is left to keep, as the gallery does once it has time.
+    const auto read = [&](const Capture& capture) {
+        home::ThumbRead r = home::readThumbPicture(capture, cache);
+        if (r.unkept) ThumbStore(cache).keep(r.picture.image, *r.unkept);
+        return r.picture;
+    };
     writeFile(file, t, {1000, 500});
-    const auto first = home::readThumbPicture(Capture(file, t), cache);
+    const auto first = read(Capture(file, t));
     EXPECT_EQ(first.image.size(), QSize(home::thumbWidth, 230));
     ASSERT_EQ(QDir(cache).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(home::readThumbPicture(Capture(file, t), cache).image.size(), first.image.size());
+    EXPECT_EQ(read(Capture(file, t)).image.size(), first.image.size());
 
     writeFile(file, t.addSecs(60), {920, 920});
-    const auto changed = home::readThumbPicture(Capture(file, t.addSecs(60)), cache);
+    const auto changed = read(Capture(file, t.addSecs(60)));
     EXPECT_EQ(changed.image.size(), QSize(home::thumbWidth, home::thumbWidth));
     EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 2);
 
     writeFile(dir.filePath("small.png"), t, {200, 100});
-    home::readThumbPicture(Capture(dir.filePath("small.png"), t), cache);
+    read(Capture(dir.filePath("small.png"), t));
     EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 2)
         << "small pictures are read as they are";
 }
